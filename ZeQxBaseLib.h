@@ -1,0 +1,7 @@
+// ZeQxBaseLib: the shared base library of the ZeQx family of CAD design
+// programs. Including this header gives a host every exported class and
+// function of the library.
+#pragma once
+
+#include "foundation/QXException.h"
+#include "foundation/QXFormat.h"

@@ -1,0 +1,30 @@
+# What `cmake --install` lays down: the libraries, the servers, the public
+# headers under include/ZeQxBaseLib/, a CMake package and a pkg-config file.
+# Headers named *_p.h are private to their folder and stay in the tree.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS ZeQxPlatform ZeQxBaseLib EXPORT ZeQxBaseLibTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(FILES ZeQxBaseLib.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZeQxBaseLib)
+foreach(dir platform foundation datatree reports database)
+  install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZeQxBaseLib/${dir}
+    FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
+endforeach()
+
+install(EXPORT ZeQxBaseLibTargets NAMESPACE ZeQxBaseLib::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ZeQxBaseLib)
+configure_package_config_file(cmake/ZeQxBaseLibConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLibConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ZeQxBaseLib)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLibConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLibConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLibConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ZeQxBaseLib)
+
+configure_file(cmake/ZeQxBaseLib.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLib.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZeQxBaseLib.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,39 @@
+// The example host: a product module that uses the library the way the
+// CAD programs do, one subsystem after another, and prints what it gets.
+#include <ZeQxBaseLib/ZeQxBaseLib.h>
+
+#include <cstdio>
+
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+void Print(const wchar_t* label, const CString& text) {
+  std::printf("%-24s %s\n", zeqx::WideToUtf8(label).c_str(), zeqx::WideToUtf8(text.GetString()).c_str());
+}
+
+void ShowFormatting() {
+  std::printf("== numbers and text\n");
+  Print(L"ftoa(2.675, 2)", QX::ftoa(2.675, 2));
+  Print(L"ftoa(-0.5, 0)", QX::ftoa(-0.5, 0));
+  Print(L"ftoaEx(3.10, 2)", QX::ftoaEx(3.10, 2));
+  Print(L"itoa(-42)", QX::itoa(-42));
+  Print(L"CreateFormatStr", QX::CreateFormatStr(L"%d-%s", 7, L"ab"));
+}
+
+void ShowException() {
+  std::printf("== exception value\n");
+  try {
+    throw CQXException::CreateQXExpWithInfo(L"no table", L"QXDbSource", 7);
+  } catch (CQXException e) {
+    Print(L"caught", e.GetQuickExpReport());
+  }
+}
+
+}  // namespace
+
+int main() {
+  ShowFormatting();
+  ShowException();
+  return 0;
+}

@@ -1,0 +1,55 @@
+// The C runtime's wide-character helpers as the Windows C runtime defines
+// them, on top of glibc.
+//
+// Formats follow the Windows wide printf family: "%s" and "%c" take wide
+// arguments, "%S" and "%C" narrow ones, "%I64d" a 64-bit integer. Every
+// formatting entry point here translates such a format for glibc first.
+// Unlike Windows, a truncated result is always terminated.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+#include "platform/PlatformApi.h"
+
+// Formats into buffer[0..count). Returns the number of characters written
+// (without the terminator), or -1 when the text does not fit in count - 1
+// characters; the buffer then holds the first count - 1 characters and a
+// terminator. A count of 0 writes nothing and returns -1.
+ZEQX_PLATFORM_API int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args);
+ZEQX_PLATFORM_API int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...);
+
+// The integer and real read the C library's way: leading blanks, a sign,
+// the longest numeric prefix, 0 when there is none. Reals are read in the
+// "C" locale whatever the process locale is; integers saturate at the int
+// range.
+ZEQX_PLATFORM_API int _wtoi(const wchar_t* text);
+ZEQX_PLATFORM_API long _wtol(const wchar_t* text);
+ZEQX_PLATFORM_API double _wtof(const wchar_t* text);
+
+// Deletes a file; 0 on success, -1 on failure (errno set).
+ZEQX_PLATFORM_API int _wremove(const wchar_t* path);
+
+// Case-blind ordinal comparison with full Unicode case mapping (both sides
+// lower-cased, as the Windows runtime does).
+ZEQX_PLATFORM_API int _wcsicmp(const wchar_t* a, const wchar_t* b);
+ZEQX_PLATFORM_API int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count);
+
+namespace zeqx {
+
+// Full Unicode case mapping through a private "C.UTF-8" locale object, so
+// that the host's global locale never changes the result.
+ZEQX_PLATFORM_API wchar_t ToUpper(wchar_t c);
+ZEQX_PLATFORM_API wchar_t ToLower(wchar_t c);
+
+// Formats with the Windows rules into out (replacing its contents); the
+// result is always whole. Returns false only on an encoding error.
+ZEQX_PLATFORM_API bool FormatWide(std::wstring& out, const wchar_t* format, va_list args);
+
+}  // namespace zeqx
+
+namespace zeqx {
+// Unicode white space, by the same locale object.
+ZEQX_PLATFORM_API bool IsSpace(wchar_t c);
+}  // namespace zeqx

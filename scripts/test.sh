@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the library and runs every test twice: a plain build, then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/deps.sh"
+zeqx_install_deps
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQX_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+echo "== plain build"
+run_suite "$here/build/test"
+echo "== sanitizer build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$here/build/sanitize" -DZEQX_SANITIZE=ON -DZEQX_BUILD_BENCH=OFF

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds outside.cpp against it
+# with nothing but `pkg-config --cflags --libs ZeQxBaseLib`.
+set -euo pipefail
+build=$1
+src=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(ls -d "$prefix"/lib*/pkgconfig | head -n 1)
+# The .pc file names the configured prefix; point pkg-config at this one.
+flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$prefix" --cflags --libs ZeQxBaseLib)
+extra=""
+case " $(grep -o 'fsanitize=[^ ;]*' "$build/CMakeCache.txt" | head -n 1) " in
+  *address*) extra="-fsanitize=address,undefined" ;;
+esac
+g++ -std=c++17 -Wall -Wextra -Werror $extra "$src/outside.cpp" -o "$prefix/outside" $flags
+"$prefix/outside"

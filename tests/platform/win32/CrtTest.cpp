@@ -1,0 +1,72 @@
+// The C runtime's wide helpers: bounded formatting that always terminates,
+// number reading, and the text codecs.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+
+#include "platform/win32/Crt.h"
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+TEST(Crt, SnwprintfFitsOrTruncatesWithTerminator) {
+  wchar_t buffer[8];
+  EXPECT_EQ(_snwprintf(buffer, 8, L"%s=%d", L"ab", 12), 5);
+  EXPECT_STREQ(buffer, L"ab=12");
+  EXPECT_EQ(_snwprintf(buffer, 8, L"%s", L"abcdefgh"), -1);  // 8 characters need 9
+  EXPECT_STREQ(buffer, L"abcdefg");
+  EXPECT_EQ(_snwprintf(buffer, 8, L"%s", L"abcdefg"), 7);
+  EXPECT_EQ(_snwprintf(buffer, 1, L"x"), -1);
+  EXPECT_STREQ(buffer, L"");
+}
+
+TEST(Crt, NumberReading) {
+  struct {
+    const wchar_t* text;
+    int i;
+    double d;
+  } cases[] = {
+      {L"  -12abc", -12, -12.0}, {L"abc", 0, 0.0},      {L"", 0, 0.0},          {L"+7", 7, 7.0},
+      {L"2.5e3x", 2, 2500.0},    {L"\t0.0000004", 0, 4e-7}, {L"99999999999", 2147483647, 99999999999.0},
+      {L"-99999999999", -2147483647 - 1, -99999999999.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(_wtoi(c.text), c.i) << c.text;
+    EXPECT_DOUBLE_EQ(_wtof(c.text), c.d) << c.text;
+  }
+  // A decimal comma locale does not change the reading.
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    EXPECT_DOUBLE_EQ(_wtof(L"2.5"), 2.5);
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  EXPECT_EQ(_wtoi(nullptr), 0);
+}
+
+TEST(Crt, CaseBlindComparison) {
+  EXPECT_EQ(_wcsicmp(L"ProductIdentity", L"PRODUCTIDENTITY"), 0);
+  EXPECT_EQ(_wcsicmp(L"Ωmega", L"ωMEGA"), 0);
+  EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
+  EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
+}
+
+TEST(TextCodec, RoundTripsAndDetection) {
+  const std::wstring text = L"Zel Kor 中文 \U0001F600";
+  EXPECT_EQ(zeqx::Utf8ToWide(zeqx::WideToUtf8(text)), text);
+  EXPECT_EQ(zeqx::Utf16ToWide(zeqx::WideToUtf16(text)), text);
+  EXPECT_EQ(zeqx::WideToUtf16(L"\U0001F600").size(), 2u);
+  EXPECT_EQ(zeqx::Utf8ToWide("a\xFF" "b"), L"a\xFFFD" L"b");
+
+  using zeqx::TextEncoding;
+  for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom,
+                           TextEncoding::Utf16BeBom, TextEncoding::Cp936}) {
+    const std::wstring sample = L"[节]\r\n键=值\r\n";
+    TextEncoding seen;
+    EXPECT_EQ(zeqx::DecodeText(zeqx::EncodeText(sample, enc), &seen), sample);
+    EXPECT_EQ(seen, enc);
+  }
+  EXPECT_EQ(zeqx::WideToCp936(L"中"), "\xD6\xD0");
+  EXPECT_EQ(zeqx::WideToCp936(L"a\U0001F600b"), "a?b");
+}
+
+}  // namespace

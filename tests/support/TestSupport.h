@@ -1,0 +1,52 @@
+// Small helpers shared by the test programs: scratch folders, environment
+// overrides, file contents and running an independent program.
+#pragma once
+
+#include <string>
+
+namespace zeqx_test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_path; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string m_path;
+};
+
+// Sets (or with unset, removes) an environment variable for a scope and
+// puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name;
+  std::string m_old;
+  bool m_had;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Runs a shell command; its standard output goes to *output when given.
+// Returns the exit status (-1 when it could not run).
+int Run(const std::string& command, std::string* output = nullptr);
+// Quotes text for /bin/sh.
+std::string ShellQuote(const std::string& text);
+// Runs python3 (the system's, which has the Debian readers) on a script
+// given as text, with the arguments appended; returns its exit status.
+int RunPython(const std::string& script, const std::string& args, std::string* output = nullptr);
+
+}  // namespace zeqx_test
