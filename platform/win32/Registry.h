@@ -1,0 +1,96 @@
+// The Windows registry API over two hive files (HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER) kept in the registry export format, with
+// HKEY_CLASSES_ROOT as HKLM\SOFTWARE\Classes overlaid by
+// HKCU\SOFTWARE\Classes.
+//
+// Where the hives are: the folder named by $ZEQX_REGISTRY_DIR holds HKLM.reg
+// and HKCU.reg; without it HKLM is /etc/zeqx/registry/HKLM.reg and HKCU is
+// $XDG_CONFIG_HOME/zeqx/registry/HKCU.reg ($HOME/.config when unset). The
+// variable is read whenever a root key is opened, so a test may point it
+// elsewhere between calls.
+//
+// Every change is written before the call returns: under an advisory lock
+// the hive is read again, changed, written to a temporary file and renamed
+// into place. Reads parse a hive again only when its file changed.
+#pragma once
+
+#include "platform/PlatformApi.h"
+#include "platform/win32/WinTypes.h"
+
+typedef struct HKEY__* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+typedef FILETIME* PFILETIME;
+struct SECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)))
+
+// Error codes (the LONG results).
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADDB 1009L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_KEY_DELETED 1018L
+
+// Value types.
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_MULTI_SZ 7
+#define REG_QWORD 11
+
+// Access rights and options.
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_NOTIFY 0x0010
+#define KEY_CREATE_LINK 0x0020
+#define KEY_WOW64_64KEY 0x0100
+#define KEY_WOW64_32KEY 0x0200
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+#define REG_OPTION_NON_VOLATILE 0x0000
+#define REG_OPTION_VOLATILE 0x0001
+#define REG_CREATED_NEW_KEY 0x0001
+#define REG_OPENED_EXISTING_KEY 0x0002
+
+extern "C" {
+ZEQX_PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+ZEQX_PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                       REGSAM access, const LPSECURITY_ATTRIBUTES security, PHKEY result,
+                                       LPDWORD disposition);
+ZEQX_PLATFORM_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                        LPDWORD dataSize);
+ZEQX_PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                                      DWORD dataSize);
+ZEQX_PLATFORM_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                     LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWrite);
+ZEQX_PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved,
+                                        LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
+                                        LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                                        LPDWORD securityDescriptor, PFILETIME lastWrite);
+ZEQX_PLATFORM_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
+ZEQX_PLATFORM_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+ZEQX_PLATFORM_API LONG RegCloseKey(HKEY key);
+}
