@@ -2,6 +2,8 @@
 // table, the list forms, integers, and writes that keep a file's encoding,
 // line ends, comments and order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -272,6 +274,35 @@ TEST_F(Profile, AnEditByAnotherProgramIsSeen) {
   EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 22u);
   std::remove(path.c_str());
   EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 7, file.c_str()), 7u);
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+  const std::wstring file = Path("shared.ini");
+  const int perProcess = 150;
+  std::vector<pid_t> children;
+  for (int p = 0; p < 2; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; ok && i < perProcess; ++i) {
+        const std::wstring key = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+        ok = WritePrivateProfileStringW(p == 0 ? L"Even" : L"Odd", key.c_str(), key.c_str(), file.c_str());
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<wchar_t> buffer(1 << 16);
+  for (const wchar_t* section : {L"Even", L"Odd"}) {
+    GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    EXPECT_EQ(Split(buffer.data()).size(), size_t(perProcess));
+  }
 }
 
 }  // namespace

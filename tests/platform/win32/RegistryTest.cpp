@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/Registry.h"
@@ -342,6 +343,8 @@ TEST_F(Registry, TheFolderIsReadWhenARootIsOpened) {
 }
 
 TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
+  std::string tooDeep;
+  for (int i = 0; i < 600; ++i) tooDeep += "\\k";
   const std::vector<std::string> broken = {
       "not a hive\n",
       "Windows Registry Editor Version 5.00\n\"before\"=\"any key\"\n",
@@ -349,6 +352,7 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"b\"=hex:1g\n",
       "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n",
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"b\"=hex:01,\\\n",
+      "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER" + tooDeep + "]\n",
   };
   for (const std::string& bytes : broken) {
     WriteFile(Hkcu(), bytes);
@@ -364,6 +368,28 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
   }
   // The machine's hive is another file and goes on working.
   HKEY key = Create(HKEY_LOCAL_MACHINE, L"Fine");
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, ThreadsWritingAtOnceLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Threads");
+      for (int i = 0; i < 25; ++i) {
+        const std::wstring name = std::to_wstring(t) + L"_" + std::to_wstring(i);
+        EXPECT_EQ(Set(key, name.c_str(), REG_SZ, Sz(name)), ERROR_SUCCESS);
+        EXPECT_EQ(Get(key, name.c_str()).second, Sz(name));
+      }
+      RegCloseKey(key);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Threads");
+  DWORD values = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  EXPECT_EQ(values, 100u);
   RegCloseKey(key);
 }
 
