@@ -2,12 +2,11 @@
 // table, the list forms, integers, and writes that keep a file's encoding,
 // line ends, comments and order.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "Writers.h"
 #include "platform/win32/Profile.h"
 #include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
@@ -279,25 +278,13 @@ TEST_F(Profile, AnEditByAnotherProgramIsSeen) {
 TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
   const std::wstring file = Path("shared.ini");
   const int perProcess = 150;
-  std::vector<pid_t> children;
-  for (int p = 0; p < 2; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int i = 0; ok && i < perProcess; ++i) {
-        const std::wstring key = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
-        ok = WritePrivateProfileStringW(p == 0 ? L"Even" : L"Odd", key.c_str(), key.c_str(), file.c_str());
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(zeqx_test::RunWriters(2, [&](int p) {
+    for (int i = 0; i < perProcess; ++i) {
+      const std::wstring key = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+      if (!WritePrivateProfileStringW(p == 0 ? L"Even" : L"Odd", key.c_str(), key.c_str(), file.c_str())) return false;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   std::vector<wchar_t> buffer(1 << 16);
   for (const wchar_t* section : {L"Even", L"Odd"}) {
     GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());

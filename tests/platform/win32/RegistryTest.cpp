@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Writers.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
@@ -395,27 +396,17 @@ TEST_F(Registry, ThreadsWritingAtOnceLoseNothing) {
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   const int perProcess = 500;
-  std::vector<pid_t> children;
-  for (int p = 0; p < 2; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HKEY key = nullptr;
-      bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                nullptr) == ERROR_SUCCESS;
-      for (int i = 0; ok && i < perProcess; ++i) {
-        const std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
-        ok = Set(key, name.c_str(), REG_SZ, Sz(name)) == ERROR_SUCCESS;
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(zeqx_test::RunWriters(2, [](int p) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    for (int i = 0; i < perProcess; ++i) {
+      const std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+      if (Set(key, name.c_str(), REG_SZ, Sz(name)) != ERROR_SUCCESS) return false;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD values = 0;
