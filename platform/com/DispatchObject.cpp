@@ -240,14 +240,8 @@ HRESULT DispatchObject::Dispatch(DISPID id, WORD flags, const DISPPARAMS& params
   const UINT count = params.cArgs;
   if (count < member->minArgs || count > member->maxArgs) return DISP_E_BADPARAMCOUNT;
 
-  constexpr UINT kOnStack = 16;
-  VARIANT onStack[kOnStack];
-  std::vector<VARIANT> onHeap;
-  VARIANT* args = onStack;
-  if (count > kOnStack) {
-    onHeap.resize(count);
-    args = onHeap.data();
-  }
+  VariantBuffer buffer(count);
+  VARIANT* args = buffer.data();
   for (UINT k = 0; k < count; ++k) {
     const HRESULT hr = DereferenceVariant(params.rgvarg[count - 1 - k], args[k]);
     if (FAILED(hr)) {
