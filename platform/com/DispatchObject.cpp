@@ -32,6 +32,10 @@ namespace {
 // Reads argument i as vt and hands the member to out.
 template <class T>
 HRESULT Read(DispatchCall& call, UINT i, VARTYPE vt, T VARIANT::*member, T& out) {
+  if (i < call.Count() && call.Arg(i).vt == vt) {  // the usual case needs no conversion
+    out = call.Arg(i).*member;
+    return S_OK;
+  }
   _variant_t value;
   const HRESULT hr = call.Get(i, vt, value);
   if (SUCCEEDED(hr)) out = value.*member;

@@ -57,6 +57,9 @@ class Sheet final : public zeqx::DispatchObject {
   std::wstring m_name;
 };
 
+// Interfaces are reached through QueryInterface only: an object need not
+// derive from the interface types its clients declare.
+
 // Each test starts with fresh objects and ends with every reference given back.
 class Dispatch : public ::testing::Test {
  protected:
@@ -96,8 +99,9 @@ TEST_F(Dispatch, HolderAssignmentAddsAndReleases) {
     ISheet** slot = &moved;  // the out-parameter form releases first
     EXPECT_EQ(a->RefCount(), 1u);
     EXPECT_EQ(*slot, nullptr);
-    b->AddRef();
-    holder.Attach(static_cast<ISheet*>(static_cast<IDispatch*>(b)));  // takes over that reference
+    void* sheet = nullptr;
+    ASSERT_EQ(b->QueryInterface(UUIDOF(ISheet), &sheet), S_OK);  // the reference Attach takes over
+    holder.Attach(static_cast<ISheet*>(sheet));
     EXPECT_EQ(b->RefCount(), 2u);
     holder.Detach()->Release();
     holder.Release();  // empty: nothing to do
@@ -142,7 +146,7 @@ TEST_F(Dispatch, CallsThroughAnEmptyHolderRaiseEPointer) {
 }
 
 TEST_F(Dispatch, HelpersCallByDispidAndRaiseWhatTheObjectAnswers) {
-  _com_ptr_t<ISheet> sheet(static_cast<ISheet*>(static_cast<IDispatch*>(new Sheet())), false);
+  _com_ptr_t<ISheet> sheet = IDispatchPtr(new Sheet(), false);
   _com_dispatch_propput(sheet, kValue, 12.5);
   EXPECT_EQ(static_cast<double>(_com_dispatch_propget(sheet, kValue)), 12.5);
   _com_dispatch_propput(sheet, kValue, L"7.25");  // converted by the object
@@ -225,7 +229,7 @@ TEST_F(Dispatch, InvokeChecksTheNamedValueOfAPut) {
 }
 
 TEST_F(Dispatch, JournalRecordsExactArgumentTypes) {
-  _com_ptr_t<ISheet> sheet(static_cast<ISheet*>(static_cast<IDispatch*>(new Sheet())), false);
+  _com_ptr_t<ISheet> sheet = IDispatchPtr(new Sheet(), false);
   zeqx::DispatchJournal& journal = zeqx::DispatchJournal::Instance();
   journal.Start();
   _variant_t byRef(static_cast<short>(1));
