@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Registry.h"
 #include "platform/win32/TextCodec.h"
 
 namespace {

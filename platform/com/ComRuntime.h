@@ -20,7 +20,6 @@
 #pragma once
 
 #include "platform/com/ComBase.h"
-#include "platform/win32/Registry.h"
 
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 
 #include "platform/com/OleAuto_p.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/TextCodec.h"
 
 namespace zeqx {
 
@@ -254,7 +257,16 @@ HRESULT DispatchObject::Dispatch(DISPID id, WORD flags, const DISPPARAMS& params
     }
   }
   DispatchCall call(id, flags, params, args, count, result, excepInfo, argError, m_table.name());
-  return member->handler(*this, call);
+  // No exception may leave an object: callers see HRESULTs only.
+  try {
+    return member->handler(*this, call);
+  } catch (const _com_error& e) {
+    return e.Description().length() > 0 ? call.Fail(e.Error(), e.Description()) : e.Error();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    return call.Fail(E_FAIL, Utf8ToWide(e.what()).c_str());
+  }
 }
 
 HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -307,7 +319,12 @@ class ClassFactory final : public IClassFactory {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    IUnknown* created = m_create();
+    IUnknown* created = nullptr;
+    try {
+      created = m_create();
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     if (created == nullptr) return E_OUTOFMEMORY;
     const HRESULT hr = created->QueryInterface(iid, object);
     created->Release();

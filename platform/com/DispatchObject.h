@@ -24,7 +24,10 @@
 // range, DISP_E_NONAMEDARGS for named arguments other than the value of a
 // put (which must be named DISPID_PROPERTYPUT, else DISP_E_PARAMNOTFOUND),
 // and the handler's result otherwise. Handlers see the arguments in their
-// natural order with by-reference arguments read through.
+// natural order with by-reference arguments read through. An exception
+// from a handler becomes its HRESULT: a _com_error its code (with its
+// description as DISP_E_EXCEPTION when it has one), std::bad_alloc
+// E_OUTOFMEMORY, another std::exception DISP_E_EXCEPTION with its text.
 #pragma once
 
 #include <atomic>

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/com/ComSupport.h"
+#include "platform/win32/Registry.h"
 #include "tests/platform/com/ServerFixture.h"
 #include "tests/platform/com/server/TestServer.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "platform/com/DispatchObject.h"
 
@@ -19,6 +20,7 @@ constexpr DISPID kName = 0x6e;
 constexpr DISPID kItem = 0xaa;
 constexpr DISPID kEcho = 0x100;
 constexpr DISPID kFail = 0x101;
+constexpr DISPID kThrow = 0x102;
 
 int g_live = 0;
 
@@ -35,6 +37,7 @@ class Sheet final : public zeqx::DispatchObject {
         zeqx::Member<&Sheet::Item>(kItem, DISPATCH_PROPERTYGET, L"Item", 1),
         zeqx::Member<&Sheet::Echo>(kEcho, DISPATCH_METHOD, L"Echo", 0, 20),
         zeqx::Member<&Sheet::Fail>(kFail, DISPATCH_METHOD, L"Fail", 0),
+        zeqx::Member<&Sheet::Throw>(kThrow, DISPATCH_METHOD, L"Throw", 1),
     });
     return table;
   }
@@ -51,6 +54,12 @@ class Sheet final : public zeqx::DispatchObject {
   }
   HRESULT Echo(zeqx::DispatchCall& call) { return call.Return(static_cast<long>(call.Count())); }
   HRESULT Fail(zeqx::DispatchCall& call) { return call.Fail(static_cast<HRESULT>(0x800A03ECL), L"Refused."); }
+  // Reads its argument with a conversion that may raise, or throws.
+  HRESULT Throw(zeqx::DispatchCall& call) {
+    const _variant_t arg(call.Arg(0));
+    if (arg.vt == VT_I4) throw std::runtime_error("broken");
+    return call.Return(static_cast<double>(arg));
+  }
 
  private:
   double m_value = 0;
@@ -176,6 +185,8 @@ TEST_F(Dispatch, HelpersCallByDispidAndRaiseWhatTheObjectAnswers) {
       {"a missing index", [&] { _com_dispatch_propget(sheet, kItem, vtMissing); }, DISP_E_PARAMNOTFOUND},
       {"a described failure gives its code", [&] { _com_dispatch_method(sheet, kFail); },
        static_cast<HRESULT>(0x800A03ECL)},
+      {"a _com_error inside the object", [&] { _com_dispatch_method(sheet, kThrow, L"abc"); }, DISP_E_TYPEMISMATCH},
+      {"another exception inside the object", [&] { _com_dispatch_method(sheet, kThrow, 1L); }, E_FAIL},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
