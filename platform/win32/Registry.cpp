@@ -256,7 +256,6 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
     if (hive->encoding == zeqx::TextEncoding::Cp936) hive->encoding = zeqx::TextEncoding::Utf8;
     const std::string bytes = zeqx::EncodeText(zeqx::reg::WriteHive(*hive), hive->encoding);
     if (!zeqx::WriteFileAtomically(branch.file, bytes, mode)) return FromErrno(errno, ERROR_CANTWRITE);
-    zeqx::SyncFolder(folder);
     if (!zeqx::GetFileStamp(branch.file, stamp)) stamp = FileStamp();
   }
   state.cache[branch.file] = CachedHive{stamp, hive};
