@@ -37,7 +37,8 @@ class CIniFile {
   CString GetFile() const;
   // Replaces the cache with the file's sections when the file lists at
   // least one; a missing file or one without sections leaves the cache as
-  // it was. True when the cache then holds a section.
+  // it was, and so does a file too large for the section-name array (a
+  // message box says so). True when the cache then holds a section.
   bool Load();
 
   // The cached value, or defaultValue.
