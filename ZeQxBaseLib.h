@@ -5,3 +5,4 @@
 
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
+#include "foundation/QXKey.h"
