@@ -6,4 +6,5 @@
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
 #include "foundation/QXBaseLibServ.h"
+#include "foundation/QXKey.h"
 #include "foundation/ZeQxAppInfo.h"
