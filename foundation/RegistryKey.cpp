@@ -1,10 +1,11 @@
-// CRegistryKey over the registry functions. Text data is UTF-16LE bytes.
+// CRegistryKey over the registry functions, with the shared REG_SZ data form.
 #include "foundation/RegistryKey_p.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/win32/RegKey.h"
 
 void CRegistryKey::Close() {
   if (m_hKey != nullptr) RegCloseKey(m_hKey);
@@ -38,28 +39,16 @@ int CRegistryKey::QueryString(CString& text, const wchar_t* name) {
   } while (result == ERROR_MORE_DATA);
   if (result != ERROR_SUCCESS) return 0;
 
-  std::u16string units;
-  for (DWORD i = 0; i + 1 < size && i + 1 < data.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (unit == 0) break;
-    units += unit;
-  }
-  text = CString(zeqx::Utf16ToWide(units));
+  text = CString(zeqx::RegDataToText(data.data(), std::min<DWORD>(size, static_cast<DWORD>(data.size()))));
   return 1;
 }
 
 int CRegistryKey::SetString(const wchar_t* text, const wchar_t* name) {
-  const std::u16string units = zeqx::WideToUtf16(text ? text : L"");
-  std::vector<BYTE> data;
-  data.reserve((units.size() + 1) * 2);
-  for (char16_t unit : units) {
-    data.push_back(static_cast<BYTE>(unit & 0xFF));
-    data.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  data.push_back(0);
-  data.push_back(0);
-  return RegSetValueExW(m_hKey, name, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())) == ERROR_SUCCESS ? 1
-                                                                                                                : 0;
+  const std::string data = zeqx::TextToRegData(text);
+  return RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size())) == ERROR_SUCCESS
+             ? 1
+             : 0;
 }
 
 int CRegistryKey::EnumKey(DWORD index, CString& name) {
