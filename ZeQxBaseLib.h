@@ -5,3 +5,4 @@
 
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
+#include "datatree/QXDataNode.h"

@@ -1,0 +1,159 @@
+// CQXDataNode: the typed keys of a node, which are the attributes of its
+// element, by name and by index.
+#include "datatree/QXDataNode.h"
+
+namespace {
+
+// The section's exchange function for each value type. Storing ignores the
+// default.
+BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, CString& value, const CString& def) {
+  return section.ExchangeString(key, value, def);
+}
+BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, int& value, int def) {
+  return section.ExchangeInt(key, value, def);
+}
+BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, long& value, long def) {
+  return section.ExchangeLong(key, value, def);
+}
+BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, double& value, double def) {
+  return section.ExchangeDouble(key, value, def);
+}
+BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, tagRECT& value, const tagRECT& def) {
+  return section.ExchangeRect(key, value, def);
+}
+
+// The attribute map of the section's element, with a reference for the
+// caller, or NULL.
+XTPXML::IXMLDOMNamedNodeMap* Attributes(CXTPPropExchangeXMLNode* section) {
+  XTPXML::IXMLDOMNode* element = section ? section->GetSectionNode() : nullptr;
+  if (!element) return nullptr;
+  XTPXML::IXMLDOMNamedNodeMap* map = nullptr;
+  if (FAILED(element->get_attributes(&map))) map = nullptr;
+  element->Release();
+  return map;
+}
+
+}  // namespace
+
+template <class Value>
+bool CQXDataNode::SetByName(const wchar_t* lpszKey, Value& value) {
+  if (!IsNodeReady()) return false;
+  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+  return Exchange(*m_pNode, lpszKey, value, Value{}) != FALSE;
+}
+
+template <class Value>
+bool CQXDataNode::GetByName(const wchar_t* lpszKey, Value& value, const Value& def) {
+  if (!IsNodeReady()) return false;
+  if (!m_pNode->IsLoading()) m_pNode->SetLoading(TRUE);
+  return Exchange(*m_pNode, lpszKey, value, def) != FALSE;
+}
+
+template <class Value>
+bool CQXDataNode::SetByIndex(int nIndex, Value& value) {
+  CString key;
+  return GetKey(nIndex, key) && SetByName(key, value);
+}
+
+template <class Value>
+bool CQXDataNode::GetByIndex(int nIndex, Value& value, const Value& def) {
+  CString key;
+  if (GetKey(nIndex, key)) return GetByName(key, value, def);
+  value = def;
+  return false;
+}
+
+bool CQXDataNode::SetAt(const wchar_t* lpszKey, CString strValue) { return SetByName(lpszKey, strValue); }
+bool CQXDataNode::SetAt(const wchar_t* lpszKey, int nValue) { return SetByName(lpszKey, nValue); }
+bool CQXDataNode::SetAt(const wchar_t* lpszKey, long nValue) { return SetByName(lpszKey, nValue); }
+bool CQXDataNode::SetAt(const wchar_t* lpszKey, double dValue) { return SetByName(lpszKey, dValue); }
+bool CQXDataNode::SetAt(const wchar_t* lpszKey, tagRECT rcValue) { return SetByName(lpszKey, rcValue); }
+bool CQXDataNode::SetAt(int nIndex, CString strValue) { return SetByIndex(nIndex, strValue); }
+bool CQXDataNode::SetAt(int nIndex, int nValue) { return SetByIndex(nIndex, nValue); }
+bool CQXDataNode::SetAt(int nIndex, long nValue) { return SetByIndex(nIndex, nValue); }
+bool CQXDataNode::SetAt(int nIndex, double dValue) { return SetByIndex(nIndex, dValue); }
+
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, CString& strValue, CString strDefault) {
+  return GetByName(lpszKey, strValue, strDefault);
+}
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, int& nValue, int nDefault) { return GetByName(lpszKey, nValue, nDefault); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, long& nValue, long nDefault) { return GetByName(lpszKey, nValue, nDefault); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, double& dValue, double dDefault) {
+  return GetByName(lpszKey, dValue, dDefault);
+}
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, tagRECT& rcValue, tagRECT rcDefault) {
+  return GetByName(lpszKey, rcValue, rcDefault);
+}
+// The two-argument reads take the value's current content as the default,
+// so a missing key leaves it as it was.
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, CString& strValue) { return GetAt(lpszKey, strValue, CString(strValue)); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, int& nValue) { return GetAt(lpszKey, nValue, int(nValue)); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, long& nValue) { return GetAt(lpszKey, nValue, long(nValue)); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, double& dValue) { return GetAt(lpszKey, dValue, double(dValue)); }
+
+bool CQXDataNode::GetAt(int nIndex, CString& strValue, CString strDefault) {
+  return GetByIndex(nIndex, strValue, strDefault);
+}
+bool CQXDataNode::GetAt(int nIndex, int& nValue, int nDefault) { return GetByIndex(nIndex, nValue, nDefault); }
+bool CQXDataNode::GetAt(int nIndex, long& nValue, long nDefault) { return GetByIndex(nIndex, nValue, nDefault); }
+bool CQXDataNode::GetAt(int nIndex, double& dValue, double dDefault) { return GetByIndex(nIndex, dValue, dDefault); }
+bool CQXDataNode::GetAt(int nIndex, CString& strValue) { return GetAt(nIndex, strValue, CString(strValue)); }
+bool CQXDataNode::GetAt(int nIndex, int& nValue) { return GetAt(nIndex, nValue, int(nValue)); }
+bool CQXDataNode::GetAt(int nIndex, long& nValue) { return GetAt(nIndex, nValue, long(nValue)); }
+bool CQXDataNode::GetAt(int nIndex, double& dValue) { return GetAt(nIndex, dValue, double(dValue)); }
+
+int CQXDataNode::GetKeyCount() {
+  if (!IsNodeReady()) return 0;
+  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
+  if (!map) return 0;
+  long length = 0;
+  const HRESULT hr = map->get_length(&length);
+  map->Release();
+  return SUCCEEDED(hr) ? static_cast<int>(length) : 0;
+}
+
+bool CQXDataNode::GetKey(int nIndex, CString& strKey) {
+  if (!IsNodeReady()) return false;
+  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
+  if (!map) return false;
+  long length = 0;
+  XTPXML::IXMLDOMNode* item = nullptr;
+  if (SUCCEEDED(map->get_length(&length)) && nIndex < length && FAILED(map->get_item(nIndex, &item))) item = nullptr;
+  map->Release();
+  if (!item) return false;
+  CString name;
+  const HRESULT hr = item->get_nodeName(&name);
+  item->Release();
+  if (FAILED(hr)) return false;
+  strKey = name;
+  return true;
+}
+
+bool CQXDataNode::RemoveKey(int nIndex) {
+  CString key;
+  return GetKey(nIndex, key) && RemoveKey(key);
+}
+
+bool CQXDataNode::RemoveKey(const wchar_t* lpszKey) {
+  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
+  if (!map) return false;
+  const HRESULT hr = map->removeNamedItem(lpszKey, nullptr);
+  map->Release();
+  return hr == S_OK;
+}
+
+bool CQXDataNode::RemoveAllKey() {
+  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
+  if (!map) return false;
+  long length = 0;
+  bool ok = SUCCEEDED(map->get_length(&length));
+  while (ok && length-- > 0) {
+    XTPXML::IXMLDOMNode* item = nullptr;
+    CString name;
+    ok = SUCCEEDED(map->get_item(0, &item)) && item && SUCCEEDED(item->get_nodeName(&name));
+    if (item) item->Release();
+    ok = ok && map->removeNamedItem(name, nullptr) == S_OK;
+  }
+  map->Release();
+  return ok;
+}
