@@ -5,4 +5,6 @@
 
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
+#include "foundation/QXBaseLibServ.h"
+#include "foundation/ZeQxAppInfo.h"
 #include "datatree/QXDataNode.h"
