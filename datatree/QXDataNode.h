@@ -21,7 +21,11 @@
 // `long` keys hold this platform's long.
 #pragma once
 
+#include "datatree/QXArray.h"
+#include "datatree/QXDataNodePtr.h"
 #include "foundation/QXBaseLibApi.h"
+#include "platform/com/ComSupport.h"
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/xml/XTPPropExchangeXML.h"
@@ -96,6 +100,65 @@ class QXBASELIB_API CQXDataNode {
   bool RemoveKey(const wchar_t* lpszKey);
   bool RemoveAllKey();
 
+  // --- Child nodes: the element children, in document order (text and
+  // comments do not count). Each child is a new node on the heap, over the
+  // same document and bound to this node's file, handed out in a
+  // CQXDataNodePtr; several nodes may stand for one element. A node that is
+  // not ready hands out no child and answers 0 or false.
+  int GetChildsCount();
+  // With the empty name: whether there is any child.
+  bool HasChild(const wchar_t* lpszName);
+  // Whether pNode's element is a direct child of this node's element.
+  bool HasChild(CQXDataNode* pNode);
+  // The first child of that name, created (in storing) when there is none.
+  CQXDataNodePtr GetChild(const wchar_t* lpszName);
+  // The child element at that 0-based position; empty outside the range.
+  CQXDataNodePtr GetChild(int nIndex);
+  // A new child; empty when a child of that name exists.
+  CQXDataNodePtr AddChild(const wchar_t* lpszName);
+  // The section of that name in the current direction, without an existence
+  // test: while loading, a missing name gives a node that is not ready.
+  CQXDataNodePtr GetChildForTree(const wchar_t* lpszName);
+  // The section of that name after switching to storing, without an
+  // existence test: an existing name gives its first element, never a
+  // second one.
+  CQXDataNodePtr AddChildForTree(const wchar_t* lpszName);
+  // Takes a direct child's element out of the document and detaches pNode,
+  // which its owner still deletes.
+  bool RemoveChild(CQXDataNode* pNode);
+  // Removes every child element; keys, text and comments stay. Nodes handed
+  // out before stay bound to their removed elements. False on a node with
+  // no section object or no element; a removal that the document refuses
+  // raises _com_error.
+  bool RemoveAll();
+
+  // --- Paths: "node\node\key". Backslashes and spaces at the ends of the
+  // whole path are ignored; the last component is a key name, the others
+  // name nodes one level each from this node (runs of backslashes count as
+  // one; spaces inside are part of the names). The walk creates missing
+  // nodes, for reads too; the addressed node lives for the one access. A
+  // path operation answers what the key operation answers, and false when
+  // a node on the way cannot be had. Not reentrant: see SeparateString.
+  bool GetValue(const wchar_t* lpszPath, CString& strValue, CString strDefault);
+  bool GetValue(const wchar_t* lpszPath, int& nValue, int nDefault);
+  bool GetValue(const wchar_t* lpszPath, long& nValue, long nDefault);
+  bool GetValue(const wchar_t* lpszPath, double& dValue, double dDefault);
+  bool GetValue(const wchar_t* lpszPath, tagRECT& rcValue, tagRECT rcDefault);
+  // These keep the value as it is when the key is missing.
+  bool GetValue(const wchar_t* lpszPath, CString& strValue);
+  bool GetValue(const wchar_t* lpszPath, int& nValue);
+  bool GetValue(const wchar_t* lpszPath, long& nValue);
+  bool GetValue(const wchar_t* lpszPath, double& dValue);
+  bool GetValue(const wchar_t* lpszPath, tagRECT& rcValue);
+  bool SetValue(const wchar_t* lpszPath, const wchar_t* lpszValue);
+  bool SetValue(const wchar_t* lpszPath, int nValue);
+  bool SetValue(const wchar_t* lpszPath, long nValue);
+  bool SetValue(const wchar_t* lpszPath, double dValue);
+  bool SetValue(const wchar_t* lpszPath, tagRECT rcValue);
+  // The node that the path of node names gives below this node, created
+  // where missing; empty for a path without names (never this node).
+  CQXDataNodePtr GetNode(const wchar_t* lpszPath);
+
  protected:
   // Lets go of the current object, then takes pNode and lpszFile.
   bool Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile);
@@ -105,7 +168,26 @@ class QXBASELIB_API CQXDataNode {
   // Writes the document to the node's own file when the node is ready.
   void Save();
 
+  // Appends the element children of pElement (not NULL), each with a
+  // reference of its own that the caller releases; always true.
+  bool GetChildNodes(_com_ptr_t<XTPXML::IXMLDOMNode> pElement, CQXArray<XTPXML::IXMLDOMNode*>& arrNodes);
+  // Appends the node names of a path (backslashes trimmed at its ends,
+  // runs of them one separator); always true.
+  bool SplitPath(const wchar_t* lpszPath, CStringArray& arrNames);
+  // Appends the tokens of lpszText split at chSeparator (none empty, except
+  // a quoted "" with bQuotes) and gives the array's size; a parenthesis as
+  // separator is refused with a message and 0. With bQuotes a token in
+  // quotation marks keeps its separators and loses the marks; a mark after
+  // a backslash is kept with it and ends nothing; a mark inside a token
+  // begins the next one; a mark with no partner is an ordinary character.
+  // Works in static state shared by all calls: one thread at a time.
+  int SeparateString(const wchar_t* lpszText, wchar_t chSeparator, CStringArray& arrTokens, bool bQuotes);
+
  private:
+  // A child node over pSection (one reference, passed on); the reference
+  // is released when the child cannot take it.
+  CQXDataNodePtr MakeChild(CXTPPropExchangeXMLNode* pSection);
+
   // The key operations of every value type; Exchange (in QXDataNodeKey.cpp)
   // picks the section's exchange function by the type.
   template <class Value>

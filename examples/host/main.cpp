@@ -54,11 +54,47 @@ void ShowException() {
   }
 }
 
+// A beam's calculation data kept in the work folder: written by paths below
+// "Calc", then read back from the file by the same paths.
+void ShowDataPaths() {
+  std::printf("== data tree by paths\n");
+  CString work;
+  if (!QX::GetUserWorkTempPath(work)) {
+    Print(L"data file", L"(no work folder)");
+    return;
+  }
+  const CString file = work + L"beam.xml";
+  {
+    CQXDataNode tree(file);
+    tree.SetValue(L"Calc\\Beam\\name", L"B-1");
+    tree.SetValue(L"Calc\\Beam\\span", 6000);
+    tree.SetValue(L"Calc\\Beam\\load", 12.5);
+    tree.SetValue(L"Calc\\Beam\\section", tagRECT{0, 0, 300, 600});
+    tree.WriteToFile(L"");
+  }
+  CQXDataNode tree(file);
+  CString name;
+  int span = 0;
+  double load = 0;
+  tagRECT section = {};
+  tree.GetValue(L"Calc\\Beam\\name", name);
+  tree.GetValue(L"Calc\\Beam\\span", span);
+  tree.GetValue(L"Calc\\Beam\\load", load);
+  tree.GetValue(L"Calc\\Beam\\section", section);
+  Print(L"data file", file);
+  Print(L"Calc\\Beam\\name", name);
+  Print(L"Calc\\Beam\\span", QX::itoa(span));
+  Print(L"Calc\\Beam\\load", QX::ftoaEx(load, 3));
+  Print(L"Calc\\Beam\\section",
+        QX::CreateFormatStr(L"%d,%d,%d,%d", section.left, section.top, section.right, section.bottom));
+}
+
 }  // namespace
 
 int main() {
   ShowProductInfo();
   ShowFormatting();
   ShowException();
+  ShowDataPaths();
   return 0;
 }

@@ -13,11 +13,12 @@ using zeqx::xml::Document;
 
 namespace {
 
-// The first child element of that name. pugixml's own lookup by name also
-// matches processing instructions, which are no sections.
-pugi::xml_node FindChildElement(pugi::xml_node parent, const char* name) {
+// The child element of that name that nIndex others of the name precede.
+// pugixml's own lookup by name also matches processing instructions, which
+// are no sections.
+pugi::xml_node FindChildElement(pugi::xml_node parent, const char* name, int nIndex = 0) {
   for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && std::strcmp(c.name(), name) == 0) return c;
+    if (c.type() == pugi::node_element && std::strcmp(c.name(), name) == 0 && nIndex-- == 0) return c;
   }
   return pugi::xml_node();
 }
@@ -75,7 +76,7 @@ pugi::xml_node_struct* CXTPPropExchangeXMLNode::FindElement() const {
     const pugi::xml_node root = m_doc->RootElement();
     if (root && m_section == root.name()) found = root;
   } else if (m_parent) {
-    found = FindChildElement(pugi::xml_node(m_parent), m_section.c_str());
+    found = FindChildElement(pugi::xml_node(m_parent), m_section.c_str(), m_nIndex);
   }
   return found.internal_object();
 }
@@ -83,7 +84,7 @@ pugi::xml_node_struct* CXTPPropExchangeXMLNode::FindElement() const {
 BOOL CXTPPropExchangeXMLNode::OnBeforeExchange() {
   if (m_element) return TRUE;
   pugi::xml_node element(FindElement());
-  if (!element && !m_bLoading && zeqx::xml::IsXmlName(m_strSection)) {
+  if (!element && !m_bLoading && m_nIndex == 0 && zeqx::xml::IsXmlName(m_strSection)) {
     // A document has one root element: a root section never adds a second.
     if (m_bRoot && !m_doc->RootElement()) {
       element = m_doc->doc.append_child(m_section.c_str());
@@ -121,7 +122,13 @@ BOOL CXTPPropExchangeXMLNode::IsSectionExists(const wchar_t* lpszSection) {
 }
 
 CXTPPropExchangeXMLNode* CXTPPropExchangeXMLNode::GetSection(const wchar_t* lpszSection) {
-  return new CXTPPropExchangeXMLNode(m_bLoading, this, lpszSection);
+  return GetSection(lpszSection, 0);
+}
+
+CXTPPropExchangeXMLNode* CXTPPropExchangeXMLNode::GetSection(const wchar_t* lpszSection, int nIndex) {
+  CXTPPropExchangeXMLNode* section = new CXTPPropExchangeXMLNode(m_bLoading, this, lpszSection);
+  section->m_nIndex = nIndex;
+  return section;
 }
 
 void CXTPPropExchangeXMLNode::EmptySection() {

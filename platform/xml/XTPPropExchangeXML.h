@@ -82,6 +82,9 @@ class ZEQX_PLATFORM_API CXTPPropExchangeXMLNode {
   // A new section, with one reference for the caller, for the child
   // element of that name; it has this section's direction.
   virtual CXTPPropExchangeXMLNode* GetSection(const wchar_t* lpszSection);
+  // The same for the nIndex-th (0-based) child element of that name; only
+  // the first is created when missing.
+  CXTPPropExchangeXMLNode* GetSection(const wchar_t* lpszSection, int nIndex);
   virtual void EmptySection();
 
   // Storing writes *value as the attribute lpszName; loading reads it, or
@@ -112,4 +115,5 @@ class ZEQX_PLATFORM_API CXTPPropExchangeXMLNode {
   bool m_bRoot;
   pugi::xml_node_struct* m_parent = nullptr;   // NULL for a root
   pugi::xml_node_struct* m_element = nullptr;  // NULL until prepared
+  int m_nIndex = 0;  // which of the parent's elements named m_section
 };

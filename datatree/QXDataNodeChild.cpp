@@ -1,0 +1,140 @@
+// The child operations of CQXDataNode. A child node is a new node over a
+// section object that this node's section hands out, bound to this node's
+// file; it is independent of this node and shares its document.
+#include "datatree/QXDataNode.h"
+
+using XTPXML::IXMLDOMNode;
+typedef _com_ptr_t<IXMLDOMNode> NodePtr;
+
+namespace {
+
+// The element children that GetChildNodes collected, each with the
+// reference it came with, released when the collection goes.
+class ChildElements : public CQXArray<IXMLDOMNode*> {
+ public:
+  ChildElements() = default;
+  ChildElements(const ChildElements&) = delete;
+  ChildElements& operator=(const ChildElements&) = delete;
+  ~ChildElements() {
+    for (INT_PTR i = 0; i < GetSize(); ++i) GetAt(i)->Release();
+  }
+};
+
+// The section's element, or an empty holder.
+NodePtr SectionElement(CXTPPropExchangeXMLNode* pSection) {
+  NodePtr element;
+  if (pSection) element.Attach(pSection->GetSectionNode());
+  return element;
+}
+
+CString NodeName(IXMLDOMNode* node) {
+  CString name;
+  node->get_nodeName(&name);
+  return name;
+}
+
+}  // namespace
+
+CQXDataNodePtr CQXDataNode::MakeChild(CXTPPropExchangeXMLNode* pSection) {
+  CQXDataNode* child = new CQXDataNode(pSection, m_strFile);
+  if (child->m_pNode != pSection) pSection->InternalRelease();
+  return CQXDataNodePtr(child);
+}
+
+bool CQXDataNode::GetChildNodes(NodePtr pElement, CQXArray<IXMLDOMNode*>& arrNodes) {
+  _com_ptr_t<XTPXML::IXMLDOMNodeList> children;
+  long length = 0;
+  if (FAILED(pElement->get_childNodes(&children)) || !children || FAILED(children->get_length(&length))) return true;
+  for (long i = 0; i < length; ++i) {
+    NodePtr item;
+    XTPXML::DOMNodeType type = XTPXML::NODE_INVALID;
+    if (FAILED(children->get_item(i, &item)) || !item || FAILED(item->get_nodeType(&type))) continue;
+    if (type == XTPXML::NODE_ELEMENT) arrNodes.Add(item.Detach());
+  }
+  return true;
+}
+
+int CQXDataNode::GetChildsCount() {
+  if (!IsNodeReady()) return 0;
+  const NodePtr element = SectionElement(m_pNode);
+  if (!element) return 0;
+  ChildElements children;
+  GetChildNodes(element, children);
+  return static_cast<int>(children.GetSize());
+}
+
+bool CQXDataNode::HasChild(const wchar_t* lpszName) {
+  if (!IsNodeReady() || !lpszName) return false;
+  if (*lpszName != L'\0') return m_pNode->IsSectionExists(lpszName) != FALSE;
+  return GetChildsCount() > 0;
+}
+
+bool CQXDataNode::HasChild(CQXDataNode* pNode) {
+  if (!pNode || !pNode->IsNodeReady() || !IsNodeReady()) return false;
+  NodePtr parent;
+  const NodePtr child = SectionElement(pNode->m_pNode);
+  if (!child || FAILED(child->get_parentNode(&parent)) || !parent) return false;
+  const NodePtr element = SectionElement(m_pNode);
+  if (!element) return false;
+  if (parent == element) return true;
+  const _com_ptr_t<IUnknown> a(parent), b(element);
+  return a && a == b;
+}
+
+CQXDataNodePtr CQXDataNode::GetChild(const wchar_t* lpszName) {
+  if (!HasChild(lpszName)) return AddChild(lpszName);
+  return MakeChild(m_pNode->GetSection(lpszName));
+}
+
+CQXDataNodePtr CQXDataNode::GetChild(int nIndex) {
+  if (!IsNodeReady()) return CQXDataNodePtr();
+  const NodePtr element = SectionElement(m_pNode);
+  if (!element) return CQXDataNodePtr();
+  ChildElements children;
+  GetChildNodes(element, children);
+  if (nIndex < 0 || nIndex >= children.GetSize()) return CQXDataNodePtr();
+  // The section of a name is its first element; the elements of the same
+  // name before this one say which of them it is.
+  const CString name = NodeName(children[nIndex]);
+  int sameNameBefore = 0;
+  for (int i = 0; i < nIndex; ++i)
+    if (NodeName(children[i]) == name) ++sameNameBefore;
+  return MakeChild(m_pNode->GetSection(name, sameNameBefore));
+}
+
+CQXDataNodePtr CQXDataNode::AddChild(const wchar_t* lpszName) {
+  if (!IsNodeReady() || HasChild(lpszName)) return CQXDataNodePtr();
+  return AddChildForTree(lpszName);
+}
+
+CQXDataNodePtr CQXDataNode::GetChildForTree(const wchar_t* lpszName) {
+  if (!IsNodeReady()) return CQXDataNodePtr();
+  return MakeChild(m_pNode->GetSection(lpszName));
+}
+
+CQXDataNodePtr CQXDataNode::AddChildForTree(const wchar_t* lpszName) {
+  if (!IsNodeReady()) return CQXDataNodePtr();
+  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+  return MakeChild(m_pNode->GetSection(lpszName));
+}
+
+bool CQXDataNode::RemoveChild(CQXDataNode* pNode) {
+  if (!pNode || !pNode->IsNodeReady() || !HasChild(pNode)) return false;
+  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+  pNode->m_pNode->EmptySection();
+  pNode->Detech();
+  return true;
+}
+
+bool CQXDataNode::RemoveAll() {
+  const NodePtr element = SectionElement(m_pNode);
+  if (!element) return false;
+  ChildElements children;
+  GetChildNodes(element, children);
+  for (INT_PTR i = 0; i < children.GetSize(); ++i) {
+    NodePtr removed;
+    const HRESULT hr = element->removeChild(children[i], &removed);
+    if (FAILED(hr)) _com_issue_error(hr);
+  }
+  return true;
+}
