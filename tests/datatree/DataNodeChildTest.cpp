@@ -2,6 +2,7 @@
 // node, creating and removing them, and what reaches the file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "datatree/QXDataNode.h"
@@ -185,6 +186,42 @@ TEST(DataNodeChild, NameThatIsNoElementNameGivesANodeThatIsNotReady) {
     EXPECT_FALSE(child->IsNodeReady()) << name;
   }
   EXPECT_EQ(root.GetChildsCount(), 0);
+}
+
+// Only the operations that create or remove a child switch this node's
+// section object to storing, and none switches it back.
+TEST(DataNodeChild, OnlyCreatingAndRemovingSwitchToStoring) {
+  TempDir dir;
+  const std::string file = dir.file("tree.xml");
+  zeqx_test::WriteFile(file, "<Boot><A/><B/></Boot>");
+  const struct {
+    const char* what;
+    std::function<void(CQXDataNode&)> op;
+    bool loading;
+  } cases[] = {
+      {"GetChildsCount", [](CQXDataNode& n) { n.GetChildsCount(); }, true},
+      {"HasChild", [](CQXDataNode& n) { n.HasChild(L"A"); }, true},
+      {"GetChild of a name there", [](CQXDataNode& n) { n.GetChild(L"A"); }, true},
+      {"GetChild by index", [](CQXDataNode& n) { n.GetChild(1); }, true},
+      {"GetChildForTree", [](CQXDataNode& n) { n.GetChildForTree(L"New"); }, true},
+      {"AddChild of a name there", [](CQXDataNode& n) { n.AddChild(L"A"); }, true},
+      {"RemoveAll", [](CQXDataNode& n) { n.RemoveAll(); }, true},
+      {"GetChild of a new name", [](CQXDataNode& n) { n.GetChild(L"New"); }, false},
+      {"AddChild", [](CQXDataNode& n) { n.AddChild(L"New"); }, false},
+      {"AddChildForTree", [](CQXDataNode& n) { n.AddChildForTree(L"A"); }, false},
+      {"RemoveChild", [](CQXDataNode& n) { n.RemoveChild(n.GetChild(L"A").get()); }, false},
+  };
+  for (const auto& c : cases) {
+    CXTPPropExchangeXMLNode* section = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Boot");
+    ASSERT_TRUE(section->LoadFromFile(Wide(file)));
+    section->InternalAddRef();  // one for the node, one to watch the section with
+    {
+      CQXDataNode node(section, Wide(file));
+      c.op(node);
+      EXPECT_EQ(section->IsLoading() != FALSE, c.loading) << c.what;
+    }
+    section->InternalRelease();
+  }
 }
 
 TEST(DataNodeChild, DetachedNodeHandsOutNothing) {
