@@ -5,6 +5,7 @@
 
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
+#include "foundation/QXKey.h"
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/ZeQxAppInfo.h"
 #include "datatree/QXDataNode.h"

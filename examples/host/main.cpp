@@ -54,6 +54,25 @@ void ShowException() {
   }
 }
 
+void ShowSettings() {
+  std::printf("== per-user settings\n");
+  QX::SetQXKey(L"ExampleText", L"Axis layer");
+  QX::SetQXKey(L"ExampleReal", 2.5);
+  QX::SetQXKey(L"ExampleInt", -5);
+  QX::SetQXKey(L"ExampleFlag", true);
+  CString text;
+  double real = 0;
+  int integer = 0;
+  bool flag = false;
+  const bool read = QX::GetQXKey(L"ExampleText", text) && QX::GetQXKey(L"ExampleReal", real) &&
+                    QX::GetQXKey(L"ExampleInt", integer) && QX::GetQXKey(L"ExampleFlag", flag);
+  Print(L"read back", read ? L"yes" : L"no");
+  Print(L"text", text);
+  Print(L"real", QX::ftoaEx(real, 6));
+  Print(L"int", QX::itoa(integer));
+  Print(L"bool", flag ? L"True" : L"False");
+}
+
 // A beam's calculation data kept in the work folder: written by paths below
 // "Calc", then read back from the file by the same paths.
 void ShowDataPaths() {
@@ -95,6 +114,7 @@ int main() {
   ShowProductInfo();
   ShowFormatting();
   ShowException();
+  ShowSettings();
   ShowDataPaths();
   return 0;
 }

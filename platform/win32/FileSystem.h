@@ -19,10 +19,13 @@ namespace zeqx {
 ZEQX_PLATFORM_API bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Writes bytes to a temporary file beside path, flushes it to disk and
-// renames it over path, so a reader or a crash sees the old file or the new
-// one, never a torn one. A new file gets mode; an existing file keeps its
+// renames it over path, then flushes the folder, so a reader or a crash sees
+// the old file or the new one, never a torn one. A new file gets mode; an existing file keeps its
 // own mode. False (and path untouched) on any failure.
 ZEQX_PLATFORM_API bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+
+// The folder part of a native path ("." for a bare name).
+ZEQX_PLATFORM_API std::string FolderOf(const std::string& path);
 
 ZEQX_PLATFORM_API bool IsDirectory(const std::string& path);
 ZEQX_PLATFORM_API bool IsRegularFile(const std::string& path);

@@ -368,7 +368,6 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   std::shared_ptr<IniDoc> doc = Parse(bytes);
   if (Edit(*doc, section, key, value)) {
     if (!zeqx::WriteFileAtomically(path, Serialize(*doc))) return FALSE;
-    zeqx::SyncFolder(folder);
     Index(*doc);
     if (!zeqx::GetFileStamp(path, stamp)) return TRUE;
   }

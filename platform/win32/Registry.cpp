@@ -93,8 +93,8 @@ LONG FromErrno(int error, LONG otherwise) {
 
 bool HasLineBreak(std::wstring_view name) { return name.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
-// Sub-key text to names. Empty names between backslashes are skipped, so
-// "a\\b\" names a\b.
+// Sub-key text to names. Empty names are skipped: the settings path
+// SOFTWARE\Zel Kor followed by two backslashes names SOFTWARE\Zel Kor.
 LONG SplitPath(LPCWSTR subKey, std::vector<std::wstring>& path) {
   std::wstring_view rest = subKey ? subKey : L"";
   while (!rest.empty()) {
@@ -256,7 +256,6 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
     if (hive->encoding == zeqx::TextEncoding::Cp936) hive->encoding = zeqx::TextEncoding::Utf8;
     const std::string bytes = zeqx::EncodeText(zeqx::reg::WriteHive(*hive), hive->encoding);
     if (!zeqx::WriteFileAtomically(branch.file, bytes, mode)) return FromErrno(errno, ERROR_CANTWRITE);
-    zeqx::SyncFolder(folder);
     if (!zeqx::GetFileStamp(branch.file, stamp)) stamp = FileStamp();
   }
   state.cache[branch.file] = CachedHive{stamp, hive};

@@ -47,10 +47,4 @@ class ExclusiveLock {
   int m_fd = -1;
 };
 
-// Flushes a folder's entries (a rename into it) to disk.
-void SyncFolder(const std::string& folder);
-
-// The folder part of a native path ("." for a bare name).
-std::string FolderOf(const std::string& path);
-
 }  // namespace zeqx

@@ -11,8 +11,7 @@ libdir=$(ls -d "$prefix"/lib*/pkgconfig | head -n 1)
 # The .pc file names the configured prefix; point pkg-config at this one.
 flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$prefix" --cflags --libs ZeQxBaseLib)
 extra=""
-case " $(grep -o 'fsanitize=[^ ;]*' "$build/CMakeCache.txt" | head -n 1) " in
-  *address*) extra="-fsanitize=address,undefined" ;;
-esac
+# A sanitizer build's libraries need the sanitizer runtime in the program.
+grep -q '^ZEQX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && extra="-fsanitize=address,undefined"
 g++ -std=c++17 -Wall -Wextra -Werror $extra "$src/outside.cpp" -o "$prefix/outside" $flags
 "$prefix/outside"
