@@ -2,7 +2,6 @@
 #include "platform/xml/XTPPropExchangeXML.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "platform/win32/FileSystem.h"
@@ -14,11 +13,11 @@ using zeqx::xml::Document;
 namespace {
 
 // The child element of that name that nIndex others of the name precede.
-// pugixml's own lookup by name also matches processing instructions, which
-// are no sections.
+// pugixml's own lookup by name (the fast path) also matches processing
+// instructions, which are no sections.
 pugi::xml_node FindChildElement(pugi::xml_node parent, const char* name, int nIndex = 0) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && std::strcmp(c.name(), name) == 0 && nIndex-- == 0) return c;
+  for (pugi::xml_node c = parent.child(name); c; c = c.next_sibling(name)) {
+    if (c.type() == pugi::node_element && nIndex-- == 0) return c;
   }
   return pugi::xml_node();
 }

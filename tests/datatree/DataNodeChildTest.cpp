@@ -26,7 +26,7 @@ TEST(DataNodeChild, CountsAndIndexesElementChildrenOnly) {
   TempDir dir;
   const std::string file = dir.file("tree.xml");
   zeqx_test::WriteFile(file,
-                       "<?xml version=\"1.0\"?>\n<Boot><N>text<!--c--><A id=\"1\"/>more<B id=\"2\"/><!--x-->"
+                       "<?xml version=\"1.0\"?>\n<Boot><N>text<!--c--><A id=\"1\"/>more<?A pi?><B id=\"2\"/><!--x-->"
                        "<A id=\"3\"/></N><T>only text</T></Boot>\n");
   CQXDataNode root(Wide(file));
   CQXDataNodePtr n = root.GetChild(L"N");
