@@ -104,7 +104,9 @@ class QXBASELIB_API CQXDataNode {
   // comments do not count). Each child is a new node on the heap, over the
   // same document and bound to this node's file, handed out in a
   // CQXDataNodePtr; several nodes may stand for one element. A node that is
-  // not ready hands out no child and answers 0 or false.
+  // not ready hands out no child and answers 0 or false; a name that is no
+  // XML name (a space in it, a digit first) gives a child that is not ready
+  // and adds nothing.
   int GetChildsCount();
   // With the empty name: whether there is any child.
   bool HasChild(const wchar_t* lpszName);

@@ -224,6 +224,18 @@ TEST(DataNodeChild, OnlyCreatingAndRemovingSwitchToStoring) {
   }
 }
 
+TEST(DataNodeChild, NullArgumentsAnswerFalse) {
+  CQXDataNode root;
+  EXPECT_FALSE(root.HasChild(static_cast<const wchar_t*>(nullptr)));
+  EXPECT_FALSE(root.HasChild(static_cast<CQXDataNode*>(nullptr)));
+  EXPECT_FALSE(root.RemoveChild(nullptr));
+  CQXDataNodePtr unnamed = root.AddChild(nullptr);
+  EXPECT_FALSE(unnamed.get() != nullptr && unnamed->IsNodeReady());
+  EXPECT_EQ(root.GetNode(nullptr).get(), nullptr);
+  EXPECT_FALSE(root.SetValue(nullptr, 1));
+  EXPECT_EQ(root.GetChildsCount(), 0);
+}
+
 TEST(DataNodeChild, DetachedNodeHandsOutNothing) {
   CQXDataNode detached(nullptr, L"x.xml");
   CQXDataNode root;
