@@ -121,9 +121,9 @@ BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatte
   return zeqx::WriteFileAtomically(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE));
 }
 
-XTPXML::IXMLDOMNode* CXTPPropExchangeXMLNode::GetSectionNode() {
+XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {
   const pugi::xml_node element(FindElement());
-  return element ? Document::Wrap(m_doc, element) : nullptr;
+  return XTPXML::IXMLDOMNodePtr(element ? Document::Wrap(m_doc, element) : nullptr, false);
 }
 
 BOOL CXTPPropExchangeXMLNode::IsSectionExists(const wchar_t* lpszSection) {
