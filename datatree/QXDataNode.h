@@ -172,7 +172,7 @@ class QXBASELIB_API CQXDataNode {
 
   // Appends the element children of pElement (not NULL), each with a
   // reference of its own that the caller releases; always true.
-  bool GetChildNodes(_com_ptr_t<XTPXML::IXMLDOMNode> pElement, CQXArray<XTPXML::IXMLDOMNode*>& arrNodes);
+  bool GetChildNodes(XTPXML::IXMLDOMNodePtr pElement, CQXArray<XTPXML::IXMLDOMNode*>& arrNodes);
   // Appends the node names of a path (backslashes trimmed at its ends,
   // runs of them one separator); always true.
   bool SplitPath(const wchar_t* lpszPath, CStringArray& arrNames);

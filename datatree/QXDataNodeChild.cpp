@@ -4,7 +4,7 @@
 #include "datatree/QXDataNode.h"
 
 using XTPXML::IXMLDOMNode;
-typedef _com_ptr_t<IXMLDOMNode> NodePtr;
+using XTPXML::IXMLDOMNodePtr;
 
 namespace {
 
@@ -21,10 +21,8 @@ class ChildElements : public CQXArray<IXMLDOMNode*> {
 };
 
 // The section's element, or an empty holder.
-NodePtr SectionElement(CXTPPropExchangeXMLNode* pSection) {
-  NodePtr element;
-  if (pSection) element.Attach(pSection->GetSectionNode());
-  return element;
+IXMLDOMNodePtr SectionElement(CXTPPropExchangeXMLNode* pSection) {
+  return pSection ? pSection->GetSectionNode() : IXMLDOMNodePtr();
 }
 
 CString NodeName(IXMLDOMNode* node) {
@@ -41,12 +39,12 @@ CQXDataNodePtr CQXDataNode::MakeChild(CXTPPropExchangeXMLNode* pSection) {
   return CQXDataNodePtr(child);
 }
 
-bool CQXDataNode::GetChildNodes(NodePtr pElement, CQXArray<IXMLDOMNode*>& arrNodes) {
-  _com_ptr_t<XTPXML::IXMLDOMNodeList> children;
+bool CQXDataNode::GetChildNodes(IXMLDOMNodePtr pElement, CQXArray<IXMLDOMNode*>& arrNodes) {
+  XTPXML::IXMLDOMNodeListPtr children;
   long length = 0;
   if (FAILED(pElement->get_childNodes(&children)) || !children || FAILED(children->get_length(&length))) return true;
   for (long i = 0; i < length; ++i) {
-    NodePtr item;
+    IXMLDOMNodePtr item;
     XTPXML::DOMNodeType type = XTPXML::NODE_INVALID;
     if (FAILED(children->get_item(i, &item)) || !item || FAILED(item->get_nodeType(&type))) continue;
     if (type == XTPXML::NODE_ELEMENT) arrNodes.Add(item.Detach());
@@ -56,7 +54,7 @@ bool CQXDataNode::GetChildNodes(NodePtr pElement, CQXArray<IXMLDOMNode*>& arrNod
 
 int CQXDataNode::GetChildsCount() {
   if (!IsNodeReady()) return 0;
-  const NodePtr element = SectionElement(m_pNode);
+  const IXMLDOMNodePtr element = SectionElement(m_pNode);
   if (!element) return 0;
   ChildElements children;
   GetChildNodes(element, children);
@@ -71,13 +69,13 @@ bool CQXDataNode::HasChild(const wchar_t* lpszName) {
 
 bool CQXDataNode::HasChild(CQXDataNode* pNode) {
   if (!pNode || !pNode->IsNodeReady() || !IsNodeReady()) return false;
-  NodePtr parent;
-  const NodePtr child = SectionElement(pNode->m_pNode);
+  IXMLDOMNodePtr parent;
+  const IXMLDOMNodePtr child = SectionElement(pNode->m_pNode);
   if (!child || FAILED(child->get_parentNode(&parent)) || !parent) return false;
-  const NodePtr element = SectionElement(m_pNode);
+  const IXMLDOMNodePtr element = SectionElement(m_pNode);
   if (!element) return false;
   if (parent == element) return true;
-  const _com_ptr_t<IUnknown> a(parent), b(element);
+  const IUnknownPtr a(parent), b(element);
   return a && a == b;
 }
 
@@ -88,7 +86,7 @@ CQXDataNodePtr CQXDataNode::GetChild(const wchar_t* lpszName) {
 
 CQXDataNodePtr CQXDataNode::GetChild(int nIndex) {
   if (!IsNodeReady()) return CQXDataNodePtr();
-  const NodePtr element = SectionElement(m_pNode);
+  const IXMLDOMNodePtr element = SectionElement(m_pNode);
   if (!element) return CQXDataNodePtr();
   ChildElements children;
   GetChildNodes(element, children);
@@ -127,12 +125,12 @@ bool CQXDataNode::RemoveChild(CQXDataNode* pNode) {
 }
 
 bool CQXDataNode::RemoveAll() {
-  const NodePtr element = SectionElement(m_pNode);
+  const IXMLDOMNodePtr element = SectionElement(m_pNode);
   if (!element) return false;
   ChildElements children;
   GetChildNodes(element, children);
   for (INT_PTR i = 0; i < children.GetSize(); ++i) {
-    NodePtr removed;
+    IXMLDOMNodePtr removed;
     const HRESULT hr = element->removeChild(children[i], &removed);
     if (FAILED(hr)) _com_issue_error(hr);
   }

@@ -22,14 +22,11 @@ BOOL Exchange(CXTPPropExchangeXMLNode& section, const wchar_t* key, tagRECT& val
   return section.ExchangeRect(key, value, def);
 }
 
-// The attribute map of the section's element, with a reference for the
-// caller, or NULL.
-XTPXML::IXMLDOMNamedNodeMap* Attributes(CXTPPropExchangeXMLNode* section) {
-  XTPXML::IXMLDOMNode* element = section ? section->GetSectionNode() : nullptr;
-  if (!element) return nullptr;
-  XTPXML::IXMLDOMNamedNodeMap* map = nullptr;
-  if (FAILED(element->get_attributes(&map))) map = nullptr;
-  element->Release();
+// The attribute map of the section's element; empty when there is none.
+XTPXML::IXMLDOMNamedNodeMapPtr Attributes(CXTPPropExchangeXMLNode* section) {
+  XTPXML::IXMLDOMNamedNodeMapPtr map;
+  const XTPXML::IXMLDOMNodePtr element = section ? section->GetSectionNode() : nullptr;
+  if (element && FAILED(element->get_attributes(&map))) map = nullptr;
   return map;
 }
 
@@ -104,27 +101,21 @@ bool CQXDataNode::GetAt(int nIndex, double& dValue) { return GetAt(nIndex, dValu
 
 int CQXDataNode::GetKeyCount() {
   if (!IsNodeReady()) return 0;
-  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
-  if (!map) return 0;
+  const XTPXML::IXMLDOMNamedNodeMapPtr map = Attributes(m_pNode);
   long length = 0;
-  const HRESULT hr = map->get_length(&length);
-  map->Release();
-  return SUCCEEDED(hr) ? static_cast<int>(length) : 0;
+  return map && SUCCEEDED(map->get_length(&length)) ? static_cast<int>(length) : 0;
 }
 
 bool CQXDataNode::GetKey(int nIndex, CString& strKey) {
   if (!IsNodeReady()) return false;
-  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
-  if (!map) return false;
+  const XTPXML::IXMLDOMNamedNodeMapPtr map = Attributes(m_pNode);
   long length = 0;
-  XTPXML::IXMLDOMNode* item = nullptr;
-  if (SUCCEEDED(map->get_length(&length)) && nIndex < length && FAILED(map->get_item(nIndex, &item))) item = nullptr;
-  map->Release();
-  if (!item) return false;
+  XTPXML::IXMLDOMNodePtr item;
   CString name;
-  const HRESULT hr = item->get_nodeName(&name);
-  item->Release();
-  if (FAILED(hr)) return false;
+  if (!map || FAILED(map->get_length(&length)) || nIndex >= length || FAILED(map->get_item(nIndex, &item)) ||
+      !item || FAILED(item->get_nodeName(&name))) {
+    return false;
+  }
   strKey = name;
   return true;
 }
@@ -135,25 +126,22 @@ bool CQXDataNode::RemoveKey(int nIndex) {
 }
 
 bool CQXDataNode::RemoveKey(const wchar_t* lpszKey) {
-  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
-  if (!map) return false;
-  const HRESULT hr = map->removeNamedItem(lpszKey, nullptr);
-  map->Release();
-  return hr == S_OK;
+  const XTPXML::IXMLDOMNamedNodeMapPtr map = Attributes(m_pNode);
+  return map && map->removeNamedItem(lpszKey, nullptr) == S_OK;
 }
 
 bool CQXDataNode::RemoveAllKey() {
-  XTPXML::IXMLDOMNamedNodeMap* map = Attributes(m_pNode);
-  if (!map) return false;
+  const XTPXML::IXMLDOMNamedNodeMapPtr map = Attributes(m_pNode);
   long length = 0;
-  bool ok = SUCCEEDED(map->get_length(&length));
-  while (ok && length-- > 0) {
-    XTPXML::IXMLDOMNode* item = nullptr;
+  if (!map || FAILED(map->get_length(&length))) return false;
+  // Always the first: each removal moves the others down.
+  for (; length > 0; --length) {
+    XTPXML::IXMLDOMNodePtr item;
     CString name;
-    ok = SUCCEEDED(map->get_item(0, &item)) && item && SUCCEEDED(item->get_nodeName(&name));
-    if (item) item->Release();
-    ok = ok && map->removeNamedItem(name, nullptr) == S_OK;
+    if (FAILED(map->get_item(0, &item)) || !item || FAILED(item->get_nodeName(&name)) ||
+        map->removeNamedItem(name, nullptr) != S_OK) {
+      return false;
+    }
   }
-  map->Release();
-  return ok;
+  return true;
 }

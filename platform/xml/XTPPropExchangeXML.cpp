@@ -2,6 +2,7 @@
 #include "platform/xml/XTPPropExchangeXML.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/win32/FileSystem.h"
@@ -12,20 +13,31 @@ using zeqx::xml::Document;
 
 namespace {
 
-// The child element of that name that nIndex others of the name precede.
-// pugixml's own lookup by name (the fast path) also matches processing
-// instructions, which are no sections.
-pugi::xml_node FindChildElement(pugi::xml_node parent, const char* name, int nIndex = 0) {
-  for (pugi::xml_node c = parent.child(name); c; c = c.next_sibling(name)) {
-    if (c.type() == pugi::node_element && nIndex-- == 0) return c;
+// A key name in UTF-8. Every exchange converts one, and they are short and
+// mostly ASCII, so those are copied into a buffer of their own.
+class Utf8Name {
+ public:
+  explicit Utf8Name(const wchar_t* name) {
+    size_t i = 0;
+    for (; name[i] && i + 1 < sizeof(m_ascii) && static_cast<unsigned>(name[i]) < 0x80; ++i) {
+      m_ascii[i] = static_cast<char>(name[i]);
+    }
+    m_ascii[i] = '\0';
+    if (name[i]) m_other = zeqx::WideToUtf8(name);
   }
-  return pugi::xml_node();
-}
+  const char* c_str() const { return m_other.empty() ? m_ascii : m_other.c_str(); }
+
+ private:
+  char m_ascii[64];
+  std::string m_other;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::string_view();
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // The whole text, blanks around it aside, must be the number.
@@ -75,7 +87,7 @@ pugi::xml_node_struct* CXTPPropExchangeXMLNode::FindElement() const {
     const pugi::xml_node root = m_doc->RootElement();
     if (root && m_section == root.name()) found = root;
   } else if (m_parent) {
-    found = FindChildElement(pugi::xml_node(m_parent), m_section.c_str(), m_nIndex);
+    found = m_doc->FindChild(pugi::xml_node(m_parent), m_section.c_str(), m_nIndex);
   }
   return found.internal_object();
 }
@@ -96,10 +108,9 @@ BOOL CXTPPropExchangeXMLNode::OnBeforeExchange() {
 }
 
 BOOL CXTPPropExchangeXMLNode::LoadFromFile(const wchar_t* lpszPath) {
-  std::string bytes;
-  if (!m_bRoot || !lpszPath || !zeqx::ReadWholeFile(zeqx::WideToUtf8(lpszPath), bytes)) return FALSE;
+  if (!m_bRoot || !lpszPath) return FALSE;
   auto doc = std::make_shared<Document>();
-  if (!doc->Parse(bytes)) return FALSE;
+  if (!doc->Load(zeqx::WideToUtf8(lpszPath))) return FALSE;
   m_doc = std::move(doc);
   m_element = nullptr;
   return TRUE;
@@ -110,14 +121,14 @@ BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatte
   return zeqx::WriteFileAtomically(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE));
 }
 
-XTPXML::IXMLDOMNode* CXTPPropExchangeXMLNode::GetSectionNode() {
+XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {
   const pugi::xml_node element(FindElement());
-  return element ? Document::Wrap(m_doc, element) : nullptr;
+  return XTPXML::IXMLDOMNodePtr(element ? Document::Wrap(m_doc, element) : nullptr, false);
 }
 
 BOOL CXTPPropExchangeXMLNode::IsSectionExists(const wchar_t* lpszSection) {
   const pugi::xml_node element(FindElement());
-  return element && lpszSection && FindChildElement(element, zeqx::WideToUtf8(lpszSection).c_str());
+  return element && lpszSection && m_doc->FindChild(element, Utf8Name(lpszSection).c_str());
 }
 
 CXTPPropExchangeXMLNode* CXTPPropExchangeXMLNode::GetSection(const wchar_t* lpszSection) {
@@ -138,14 +149,14 @@ void CXTPPropExchangeXMLNode::EmptySection() {
 
 const char* CXTPPropExchangeXMLNode::LoadText(const wchar_t* lpszName) {
   if (!m_bReady || !m_element || !lpszName) return nullptr;
-  const pugi::xml_attribute attribute = pugi::xml_node(m_element).attribute(zeqx::WideToUtf8(lpszName).c_str());
+  const pugi::xml_attribute attribute = pugi::xml_node(m_element).attribute(Utf8Name(lpszName).c_str());
   return attribute ? attribute.value() : nullptr;
 }
 
 BOOL CXTPPropExchangeXMLNode::StoreText(const wchar_t* lpszName, const char* text) {
   if (!m_bReady || !m_element || !zeqx::xml::IsXmlName(lpszName)) return FALSE;
   pugi::xml_node element(m_element);
-  const std::string name = zeqx::WideToUtf8(lpszName);
+  const Utf8Name name(lpszName);
   pugi::xml_attribute attribute = element.attribute(name.c_str());
   if (!attribute) attribute = element.append_attribute(name.c_str());
   return attribute.set_value(text);

@@ -74,9 +74,9 @@ class ZEQX_PLATFORM_API CXTPPropExchangeXMLNode {
   BOOL SaveToFile(const wchar_t* lpszPath, BOOL bFormatted = TRUE);
 
   CString GetSectionName() const { return m_strSection; }
-  // The section's element with a reference for the caller, or NULL when it
-  // has none (this never creates one).
-  XTPXML::IXMLDOMNode* GetSectionNode();
+  // The section's element, or an empty pointer when it has none (this never
+  // creates one).
+  XTPXML::IXMLDOMNodePtr GetSectionNode();
   BOOL IsSectionExists(const wchar_t* lpszSection);
 
   // A new section, with one reference for the caller, for the child

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/TextCodec.h"
 
 namespace zeqx::xml {
@@ -224,13 +225,16 @@ class DomNode final : public ComObject<XTPXML::IXMLDOMNode> {
   pugi::xml_attribute m_attribute;
 };
 
-bool Document::Parse(const std::string& bytes) {
+bool Document::Load(const std::string& path) {
   // Whitespace-only text is dropped so that re-indenting on save does not
   // let it grow; other text, comments and instructions are kept as they are.
+  // pugixml parses UTF-8 in place: the file's bytes stay with the document.
+  if (!ReadWholeFile(path, m_source)) return false;
   const pugi::xml_parse_result result =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_auto);
+      doc.load_buffer_inplace(m_source.data(), m_source.size(), pugi::parse_full, pugi::encoding_auto);
   if (result && RootElement()) return true;
   doc.reset();
+  m_source.clear();
   return false;
 }
 
@@ -244,6 +248,7 @@ std::string Document::Serialize(bool formatted) {
   encoding.set_value("UTF-8");
 
   StringWriter writer;
+  writer.out.reserve(m_source.size() + m_source.size() / 8);  // a changed file is about as long
   const unsigned flags = formatted ? pugi::format_indent : pugi::format_raw;
   for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
     if (!IsRemovedStore(c)) c.print(writer, "  ", flags, pugi::encoding_utf8);
@@ -258,12 +263,30 @@ pugi::xml_node Document::RootElement() const {
   return pugi::xml_node();
 }
 
+pugi::xml_node Document::FindChild(pugi::xml_node parent, const char* name, int nIndex) {
+  const bool first = nIndex == 0;
+  if (first && m_found && parent == m_foundParent && std::strcmp(m_found.name(), name) == 0) return m_found;
+  // pugixml's lookup by name also matches processing instructions, which
+  // are no sections.
+  pugi::xml_node c = parent.child(name);
+  for (; c; c = c.next_sibling(name))
+    if (c.type() == pugi::node_element && nIndex-- == 0) break;
+  if (c && first) {
+    m_foundParent = parent;
+    m_found = c;
+  }
+  return c;
+}
+
 pugi::xml_node Document::RemovedStore() {
   if (!m_removed) m_removed = doc.append_child("zeqx-removed");
   return m_removed;
 }
 
-void Document::Detach(pugi::xml_node node) { RemovedStore().append_move(node); }
+void Document::Detach(pugi::xml_node node) {
+  m_found = pugi::xml_node();
+  RemovedStore().append_move(node);
+}
 
 void Document::RemoveAttribute(pugi::xml_node element, pugi::xml_attribute attribute) {
   const auto it = m_objects.find(attribute.internal_object());

@@ -21,14 +21,19 @@ class Document {
  public:
   pugi::xml_document doc;
 
-  // False (and this document left empty) when bytes are not well-formed
-  // XML with an element. UTF-8 and UTF-16 are found by BOM or declaration.
-  bool Parse(const std::string& bytes);
+  // False (and this document left empty) when the file cannot be read or
+  // is not well-formed XML with an element. UTF-8 and UTF-16 are found by
+  // BOM or declaration.
+  bool Load(const std::string& path);
   // The document as UTF-8 with a declaration, indented when formatted.
   std::string Serialize(bool formatted);
 
   // The first top-level element; removed nodes are never it.
   pugi::xml_node RootElement() const;
+  // The child element of that name that nIndex others of the name precede.
+  // A host asks whether a child exists and then takes it, so the last hit
+  // of a first element is remembered.
+  pugi::xml_node FindChild(pugi::xml_node parent, const char* name, int nIndex = 0);
 
   // Takes node (an element) out of the tree without freeing it: pugixml
   // frees removed nodes, while sections and DOM objects may still hold
@@ -48,7 +53,11 @@ class Document {
   friend class DomNode;
   pugi::xml_node RemovedStore();
 
+  std::string m_source;  // the loaded file, which pugixml parses in place
   pugi::xml_node m_removed;
+  // The last FindChild hit; a removal forgets it. Adding an element cannot
+  // change which child is the first of its name.
+  pugi::xml_node m_foundParent, m_found;
   // DOM objects by the pugixml object they stand for; each erases itself.
   std::unordered_map<const void*, DomNode*> m_objects;
 };

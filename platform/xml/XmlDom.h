@@ -6,10 +6,12 @@
 // one object at a time, so two interface pointers to the same node are
 // equal, and the pointers that QueryInterface(IID_IUnknown) gives are equal
 // too. A node removed from its document stays a valid object, with no
-// parent, until its last reference goes.
+// parent, until its last reference goes. Calls answer HRESULTs and never
+// throw; the smart pointers (IXMLDOMNodePtr, ...) hold the references.
 #pragma once
 
 #include "platform/com/ComBase.h"
+#include "platform/com/ComSupport.h"
 #include "platform/mfc/CString.h"
 
 namespace XTPXML {
@@ -77,3 +79,9 @@ struct IXMLDOMNamedNodeMap : IUnknown {
 DECLARE_INTERFACE_ID(XTPXML::IXMLDOMNode, 0xcb70ab32, 0xaf72, 0x457d, 0x8e, 0xf8, 0x5f, 0x8c, 0xee, 0x8c, 0x89, 0x26);
 DECLARE_INTERFACE_ID(XTPXML::IXMLDOMNodeList, 0x39be6cf6, 0x494b, 0x48c2, 0x86, 0x4c, 0x3e, 0xfb, 0xdf, 0x68, 0x95, 0x85);
 DECLARE_INTERFACE_ID(XTPXML::IXMLDOMNamedNodeMap, 0x2b65f97c, 0x0609, 0x4bbe, 0xa4, 0x96, 0x93, 0x58, 0x9e, 0x86, 0x18, 0xac);
+
+namespace XTPXML {
+_COM_SMARTPTR_TYPEDEF(IXMLDOMNode);
+_COM_SMARTPTR_TYPEDEF(IXMLDOMNodeList);
+_COM_SMARTPTR_TYPEDEF(IXMLDOMNamedNodeMap);
+}  // namespace XTPXML

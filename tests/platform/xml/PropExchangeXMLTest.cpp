@@ -229,7 +229,7 @@ TEST(PropExchangeXML, RootWithAnotherElementIsNotPrepared) {
     ASSERT_TRUE(root->LoadFromFile(zeqx::Utf8ToWide(file).c_str()));
     root->SetLoading(loading);
     EXPECT_FALSE(root->OnBeforeExchange());  // never a second root element
-    EXPECT_EQ(root->GetSectionNode(), nullptr);
+    EXPECT_FALSE(root->GetSectionNode());
   }
 }
 
@@ -240,26 +240,23 @@ TEST(PropExchangeXML, DomNodesHaveOneIdentityAndOutliveTheirRemoval) {
   ASSERT_TRUE(child->ExchangeInt(L"k", v));
   ASSERT_TRUE(child->ExchangeInt(L"m", v));
 
-  XTPXML::IXMLDOMNode* rootElement = root->GetSectionNode();
-  XTPXML::IXMLDOMNode* element = child->GetSectionNode();
+  const XTPXML::IXMLDOMNodePtr rootElement = root->GetSectionNode();
+  const XTPXML::IXMLDOMNodePtr element = child->GetSectionNode();
   ASSERT_TRUE(rootElement && element);
-  XTPXML::IXMLDOMNode* parent = nullptr;
+  XTPXML::IXMLDOMNodePtr parent;
   ASSERT_EQ(element->get_parentNode(&parent), S_OK);
   EXPECT_EQ(parent, rootElement);
-  IUnknown* u1 = nullptr;
-  IUnknown* u2 = nullptr;
+  IUnknownPtr u1;
+  IUnknownPtr u2;
   ASSERT_EQ(parent->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u1)), S_OK);
   ASSERT_EQ(rootElement->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u2)), S_OK);
   EXPECT_EQ(u1, u2);
-  u1->Release();
-  u2->Release();
-  parent->Release();
 
-  XTPXML::IXMLDOMNamedNodeMap* map = nullptr;
+  XTPXML::IXMLDOMNamedNodeMapPtr map;
   ASSERT_EQ(element->get_attributes(&map), S_OK);
-  XTPXML::IXMLDOMNode* attribute = nullptr;
+  XTPXML::IXMLDOMNodePtr attribute;
   ASSERT_EQ(map->get_item(0, &attribute), S_OK);
-  XTPXML::IXMLDOMNode* removed = nullptr;
+  XTPXML::IXMLDOMNodePtr removed;
   EXPECT_EQ(map->removeNamedItem(L"k", &removed), S_OK);
   EXPECT_EQ(removed, attribute);
   EXPECT_EQ(map->removeNamedItem(L"k", nullptr), S_FALSE);
@@ -269,28 +266,21 @@ TEST(PropExchangeXML, DomNodesHaveOneIdentityAndOutliveTheirRemoval) {
   long length = 0;
   EXPECT_EQ(map->get_length(&length), S_OK);
   EXPECT_EQ(length, 1);
-  removed->Release();
-  attribute->Release();
-  map->Release();
 
   // Removing the element: the section and the DOM object stay usable, the
   // document no longer holds it.
-  XTPXML::IXMLDOMNode* out = nullptr;
+  XTPXML::IXMLDOMNodePtr out;
   EXPECT_EQ(rootElement->removeChild(element, &out), S_OK);
   EXPECT_EQ(out, element);
-  out->Release();
   EXPECT_EQ(rootElement->removeChild(element, nullptr), E_INVALIDARG);
   EXPECT_EQ(element->get_parentNode(&parent), S_FALSE);
   EXPECT_EQ(parent, nullptr);
   EXPECT_TRUE(child->ExchangeInt(L"late", v));
-  XTPXML::IXMLDOMNodeList* list = nullptr;
+  XTPXML::IXMLDOMNodeListPtr list;
   ASSERT_EQ(rootElement->get_childNodes(&list), S_OK);
   EXPECT_EQ(list->get_length(&length), S_OK);
   EXPECT_EQ(length, 0);
-  list->Release();
   EXPECT_FALSE(root->IsSectionExists(L"C"));
-  element->Release();
-  rootElement->Release();
 }
 
 TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
@@ -298,8 +288,8 @@ TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
   const std::string file = dir.file("kinds.xml");
   zeqx_test::WriteFile(file, "<Boot>t<!--c--><A/><![CDATA[x]]><?p q?></Boot>");
   Section root(LoadedRoot(file));
-  XTPXML::IXMLDOMNode* element = root->GetSectionNode();
-  XTPXML::IXMLDOMNodeList* list = nullptr;
+  const XTPXML::IXMLDOMNodePtr element = root->GetSectionNode();
+  XTPXML::IXMLDOMNodeListPtr list;
   ASSERT_EQ(element->get_childNodes(&list), S_OK);
   const XTPXML::DOMNodeType types[] = {XTPXML::NODE_TEXT, XTPXML::NODE_COMMENT, XTPXML::NODE_ELEMENT,
                                        XTPXML::NODE_CDATA_SECTION, XTPXML::NODE_PROCESSING_INSTRUCTION};
@@ -308,7 +298,7 @@ TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
   ASSERT_EQ(list->get_length(&length), S_OK);
   ASSERT_EQ(length, 5);
   for (long i = 0; i < length; ++i) {
-    XTPXML::IXMLDOMNode* item = nullptr;
+    XTPXML::IXMLDOMNodePtr item;
     ASSERT_EQ(list->get_item(i, &item), S_OK);
     XTPXML::DOMNodeType type;
     CString name;
@@ -316,17 +306,13 @@ TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
     EXPECT_EQ(item->get_nodeName(&name), S_OK);
     EXPECT_EQ(type, types[i]);
     EXPECT_STREQ(name, names[i]);
-    XTPXML::IXMLDOMNamedNodeMap* map = nullptr;
+    XTPXML::IXMLDOMNamedNodeMapPtr map;
     EXPECT_EQ(item->get_attributes(&map), type == XTPXML::NODE_ELEMENT ? S_OK : S_FALSE);
-    if (map) map->Release();
-    item->Release();
   }
   XTPXML::IXMLDOMNode* none = reinterpret_cast<XTPXML::IXMLDOMNode*>(1);
   EXPECT_EQ(list->get_item(5, &none), S_FALSE);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(list->get_item(-1, &none), S_FALSE);
-  list->Release();
-  element->Release();
 }
 
 TEST(PropExchangeXML, EmptySectionTakesTheElementOut) {
@@ -340,14 +326,12 @@ TEST(PropExchangeXML, EmptySectionTakesTheElementOut) {
     EXPECT_TRUE(b->ExchangeInt(L"k", v));  // the held grandchild stays usable
   }
   EXPECT_TRUE(root->OnBeforeExchange());
-  XTPXML::IXMLDOMNode* element = root->GetSectionNode();
-  XTPXML::IXMLDOMNodeList* list = nullptr;
+  const XTPXML::IXMLDOMNodePtr element = root->GetSectionNode();
+  XTPXML::IXMLDOMNodeListPtr list;
   ASSERT_EQ(element->get_childNodes(&list), S_OK);
   long length = -1;
   list->get_length(&length);
   EXPECT_EQ(length, 0);
-  list->Release();
-  element->Release();
 }
 
 TEST(PropExchangeXML, ReferencesAreCounted) {
