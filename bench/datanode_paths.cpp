@@ -134,9 +134,11 @@ BENCHMARK(BM_PugiWrite)->Unit(benchmark::kMillisecond);
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        m_perPath[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9 / kPaths;
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      m_perPath[run.run_name.function_name] = seconds * 1e9 / kPaths;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintSummary() const {

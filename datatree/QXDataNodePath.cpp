@@ -15,10 +15,12 @@ bool AtPath(CQXDataNode& node, const wchar_t* path, KeyOp keyOp) {
   text.TrimLeft(L"\\ ");
   const int last = text.ReverseFind(L'\\');
   if (last < 0) return keyOp(node, text);
-  CQXDataNodePtr addressed = node.GetNode(text.Left(last));
-  // A node on the way that could not be reached ends the walk.
+  const CString key = text.Mid(last + 1);
+  text.Delete(last, text.GetLength() - last);  // leaves the node path
+  CQXDataNodePtr addressed = node.GetNode(text);
+  // A node on the way that could not be had ends the walk.
   if (addressed.get() == nullptr) return false;
-  return keyOp(*addressed.get(), text.Mid(last + 1));
+  return keyOp(*addressed.get(), key);
 }
 
 }  // namespace
@@ -32,10 +34,9 @@ CQXDataNodePtr CQXDataNode::GetNode(const wchar_t* path) {
   return node;
 }
 
+// The splitter skips the backslashes at both ends of the path itself.
 bool CQXDataNode::SplitPath(const wchar_t* path, CStringArray& names) {
-  CString text(path);
-  text.Trim(L'\\');
-  SeparateString(text, L'\\', names, false);
+  SeparateString(path, L'\\', names, false);
   return true;
 }
 
