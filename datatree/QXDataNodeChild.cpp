@@ -25,11 +25,7 @@ IXMLDOMNodePtr SectionElement(CXTPPropExchangeXMLNode* pSection) {
   return pSection ? pSection->GetSectionNode() : IXMLDOMNodePtr();
 }
 
-CString NodeName(IXMLDOMNode* node) {
-  CString name;
-  node->get_nodeName(&name);
-  return name;
-}
+bool ReadNodeName(IXMLDOMNode* node, CString& name) { return SUCCEEDED(node->get_nodeName(&name)); }
 
 }  // namespace
 
@@ -91,12 +87,15 @@ CQXDataNodePtr CQXDataNode::GetChild(int nIndex) {
   ChildElements children;
   GetChildNodes(element, children);
   if (nIndex < 0 || nIndex >= children.GetSize()) return CQXDataNodePtr();
+  CString name;
+  if (!ReadNodeName(children[nIndex], name)) return CQXDataNodePtr();
   // The section of a name is its first element; the elements of the same
   // name before this one say which of them it is.
-  const CString name = NodeName(children[nIndex]);
   int sameNameBefore = 0;
-  for (int i = 0; i < nIndex; ++i)
-    if (NodeName(children[i]) == name) ++sameNameBefore;
+  for (int i = 0; i < nIndex; ++i) {
+    CString other;
+    if (ReadNodeName(children[i], other) && other == name) ++sameNameBefore;
+  }
   return MakeChild(m_pNode->GetSection(name, sameNameBefore));
 }
 
