@@ -13,8 +13,10 @@
 // - Sections: GetSection takes the first child element of that name. A
 //   storing section whose element is missing creates it when it is
 //   prepared (OnBeforeExchange), and only then, so asking for the same name
-//   twice while storing gives the one element, never a second. A loading
-//   section whose element is missing cannot be prepared.
+//   twice while storing gives the one element, never a second: the data
+//   tree's AddChildForTree with a name already present hands out a node
+//   over the first element of that name. A loading section whose element
+//   is missing cannot be prepared.
 // - EmptySection takes the section's element, with all it holds, out of
 //   the document.
 // - Names: an element or attribute is created only for a valid XML name;
