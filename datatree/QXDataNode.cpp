@@ -12,12 +12,23 @@ namespace {
 CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
 
 // A file that is there but does not load gets an empty tree, which the next
-// write puts in its place: its bytes are kept beside it first.
+// write puts in its place: its bytes are kept beside it first, as
+// "<name>.bak". An earlier copy that holds other bytes is never replaced;
+// the next free "<name>.bak.<n>" takes them instead.
 void KeepUnloadableFile(const wchar_t* lpszFile) {
   if (!lpszFile) return;
   const std::string file = zeqx::WideToUtf8(lpszFile);
   std::string bytes;
-  if (zeqx::IsRegularFile(file) && zeqx::ReadWholeFile(file, bytes)) zeqx::WriteFileAtomically(file + ".bak", bytes);
+  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  for (int n = 0; n < 100; ++n) {
+    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
+    std::string kept;
+    if (!zeqx::ReadWholeFile(copy, kept)) {
+      zeqx::WriteFileAtomically(copy, bytes);
+      return;
+    }
+    if (kept == bytes) return;
+  }
 }
 
 }  // namespace

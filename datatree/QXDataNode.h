@@ -16,8 +16,8 @@
 // Files: a file is read as UTF-8 or UTF-16 and written as indented UTF-8,
 // through a temporary file that replaces it. A file that exists but does
 // not load (not XML, or no "Boot" root) gives an empty tree, as a missing
-// file does, and is first copied to "<name>.bak" so that the next write
-// cannot lose it. Value text forms are those of CXTPPropExchangeXMLNode;
+// file does, and is first copied to "<name>.bak" (or "<name>.bak.<n>" when
+// an earlier copy holds other bytes) so that the next write cannot lose it. Value text forms are those of CXTPPropExchangeXMLNode;
 // `long` keys hold this platform's long.
 #pragma once
 

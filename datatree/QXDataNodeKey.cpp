@@ -82,11 +82,12 @@ bool CQXDataNode::GetAt(const wchar_t* lpszKey, tagRECT& rcValue, tagRECT rcDefa
   return GetByName(lpszKey, rcValue, rcDefault);
 }
 // The two-argument reads take the value's current content as the default,
-// so a missing key leaves it as it was.
-bool CQXDataNode::GetAt(const wchar_t* lpszKey, CString& strValue) { return GetAt(lpszKey, strValue, CString(strValue)); }
-bool CQXDataNode::GetAt(const wchar_t* lpszKey, int& nValue) { return GetAt(lpszKey, nValue, int(nValue)); }
-bool CQXDataNode::GetAt(const wchar_t* lpszKey, long& nValue) { return GetAt(lpszKey, nValue, long(nValue)); }
-bool CQXDataNode::GetAt(const wchar_t* lpszKey, double& dValue) { return GetAt(lpszKey, dValue, double(dValue)); }
+// so a missing key leaves it as it was. The value serves as its own
+// default: the exchange functions copy the default before they assign.
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, CString& strValue) { return GetByName(lpszKey, strValue, strValue); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, int& nValue) { return GetByName(lpszKey, nValue, nValue); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, long& nValue) { return GetByName(lpszKey, nValue, nValue); }
+bool CQXDataNode::GetAt(const wchar_t* lpszKey, double& dValue) { return GetByName(lpszKey, dValue, dValue); }
 
 bool CQXDataNode::GetAt(int nIndex, CString& strValue, CString strDefault) {
   return GetByIndex(nIndex, strValue, strDefault);
@@ -94,10 +95,10 @@ bool CQXDataNode::GetAt(int nIndex, CString& strValue, CString strDefault) {
 bool CQXDataNode::GetAt(int nIndex, int& nValue, int nDefault) { return GetByIndex(nIndex, nValue, nDefault); }
 bool CQXDataNode::GetAt(int nIndex, long& nValue, long nDefault) { return GetByIndex(nIndex, nValue, nDefault); }
 bool CQXDataNode::GetAt(int nIndex, double& dValue, double dDefault) { return GetByIndex(nIndex, dValue, dDefault); }
-bool CQXDataNode::GetAt(int nIndex, CString& strValue) { return GetAt(nIndex, strValue, CString(strValue)); }
-bool CQXDataNode::GetAt(int nIndex, int& nValue) { return GetAt(nIndex, nValue, int(nValue)); }
-bool CQXDataNode::GetAt(int nIndex, long& nValue) { return GetAt(nIndex, nValue, long(nValue)); }
-bool CQXDataNode::GetAt(int nIndex, double& dValue) { return GetAt(nIndex, dValue, double(dValue)); }
+bool CQXDataNode::GetAt(int nIndex, CString& strValue) { return GetByIndex(nIndex, strValue, strValue); }
+bool CQXDataNode::GetAt(int nIndex, int& nValue) { return GetByIndex(nIndex, nValue, nValue); }
+bool CQXDataNode::GetAt(int nIndex, long& nValue) { return GetByIndex(nIndex, nValue, nValue); }
+bool CQXDataNode::GetAt(int nIndex, double& dValue) { return GetByIndex(nIndex, dValue, dValue); }
 
 int CQXDataNode::GetKeyCount() {
   if (!IsNodeReady()) return 0;

@@ -13,8 +13,13 @@
 // - Sections: GetSection takes the first child element of that name. A
 //   storing section whose element is missing creates it when it is
 //   prepared (OnBeforeExchange), and only then, so asking for the same name
-//   twice while storing gives the one element, never a second. A loading
-//   section whose element is missing cannot be prepared.
+//   twice while storing gives the one element, never a second: the data
+//   tree's AddChildForTree with a name already present hands out a node
+//   over the first element of that name. A loading section whose element
+//   is missing cannot be prepared, nor can a section taken from one that
+//   had no element then. A root section is prepared over the document's
+//   root element when that has the section's name, and when storing
+//   creates it only in a document that has no root element.
 // - EmptySection takes the section's element, with all it holds, out of
 //   the document.
 // - Names: an element or attribute is created only for a valid XML name;
@@ -23,7 +28,8 @@
 //   reads back as the same double ("inf", "-inf", "nan" for the others),
 //   rectangles as "left,top,right,bottom". Reading is lenient about blanks
 //   around numbers; a missing attribute, a blank value, a missing part or a
-//   bad or out-of-range number gives the default and FALSE.
+//   bad or out-of-range number gives the default and FALSE. Storing always
+//   writes the value; the default of ExchangeRect serves loading only.
 // - Ready mode: exchanges act only in ready mode, which a section enters
 //   when the data tree has prepared it.
 // - References: InternalAddRef and InternalRelease count them; the object

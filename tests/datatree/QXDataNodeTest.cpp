@@ -74,6 +74,23 @@ TEST(QXDataNode, FileThatDoesNotLoadIsKeptBesideItBeforeTheFirstWrite) {
   }
 }
 
+TEST(QXDataNode, AnEarlierCopyIsNeverReplaced) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file + ".bak", "the user's own copy");
+  WriteFile(file, "broken <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");
+  WriteFile(file, "broken <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");  // the same bytes are kept once
+  WriteFile(file, "broken again <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");
+  EXPECT_EQ(ReadFile(file + ".bak"), "the user's own copy");
+  EXPECT_EQ(ReadFile(file + ".bak.1"), "broken <");
+  EXPECT_EQ(ReadFile(file + ".bak.2"), "broken again <");
+  EXPECT_FALSE(FileExists(file + ".bak.3"));
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+}
+
 TEST(QXDataNode, WritingElsewhereKeepsTheNodesOwnFile) {
   TempDir dir;
   const std::string own = dir.file("own.xml");
