@@ -129,13 +129,13 @@ BENCHMARK(BM_PugiRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiWrite)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per path so that the summary can set them side by
-// side.
+// Keeps each benchmark's time per path (the median when repeated) so that
+// the summary can set them side by side.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       m_perPath[run.run_name.function_name] = seconds * 1e9 / kPaths;
     }
