@@ -3,8 +3,12 @@
 // function of the library.
 #pragma once
 
+// Environment and services
+#include "foundation/QXBaseLibServ.h"
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
-#include "foundation/QXBaseLibServ.h"
 #include "foundation/QXKey.h"
 #include "foundation/ZeQxAppInfo.h"
+
+// XML data tree
+#include "datatree/QXDataNode.h"

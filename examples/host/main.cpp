@@ -3,6 +3,7 @@
 #include <ZeQxBaseLib/ZeQxBaseLib.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/win32/TextCodec.h"
 
@@ -73,6 +74,55 @@ void ShowSettings() {
   Print(L"bool", flag ? L"True" : L"False");
 }
 
+// A calculation's data file: written under the temporary folder, its own
+// keys by name and the beam's below it by paths, then read back by a node
+// of its own.
+void ShowDataTree() {
+  std::printf("== data tree\n");
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "zeqx-example";
+  std::filesystem::create_directories(folder, error);
+  const CString file(zeqx::Utf8ToWide((folder / "beam-calc.xml").string()));
+  {
+    CQXDataNode calc(file.GetString());
+    const tagRECT frame = {0, 0, 6000, 3000};
+    calc.SetAt(L"Project", CString(L"Beam B-12"));
+    calc.SetAt(L"Span", 6.5);
+    calc.SetAt(L"Bars", 4);
+    calc.SetAt(L"Frame", frame);
+    calc.SetValue(L"Beam\\Section\\Width", 300);
+    calc.SetValue(L"Beam\\Section\\Height", 600);
+    calc.SetValue(L"Beam\\Load\\Dead", 12.5);
+    calc.SetValue(L"Beam\\Load\\Case", L"1.3D+1.5L");
+    calc.WriteToFile(L"");
+  }
+  CQXDataNode calc(file.GetString());
+  CString project;
+  double span = 0;
+  int bars = 0;
+  tagRECT frame{};
+  calc.GetAt(L"Project", project);
+  calc.GetAt(L"Span", span);
+  calc.GetAt(L"Bars", bars);
+  calc.GetAt(L"Frame", frame, tagRECT{});
+  Print(L"file", file);
+  Print(L"Project", project);
+  Print(L"Span", QX::ftoaEx(span, 3));
+  Print(L"Bars", QX::itoa(bars));
+  Print(L"Frame", QX::CreateFormatStr(L"%d,%d,%d,%d", frame.left, frame.top, frame.right, frame.bottom));
+  Print(L"keys", QX::itoa(calc.GetKeyCount()));
+  int width = 0, height = 0;
+  double dead = 0;
+  CString loadCase;
+  calc.GetValue(L"Beam\\Section\\Width", width);
+  calc.GetValue(L"Beam\\Section\\Height", height);
+  calc.GetValue(L"Beam\\Load\\Dead", dead);
+  calc.GetValue(L"Beam\\Load\\Case", loadCase);
+  Print(L"Beam\\Section", QX::CreateFormatStr(L"%d x %d", width, height));
+  Print(L"Beam\\Load\\Dead", QX::ftoaEx(dead, 3));
+  Print(L"Beam\\Load\\Case", loadCase);
+}
+
 }  // namespace
 
 int main() {
@@ -80,5 +130,6 @@ int main() {
   ShowFormatting();
   ShowException();
   ShowSettings();
+  ShowDataTree();
   return 0;
 }
