@@ -171,6 +171,10 @@ int main(int argc, char** argv) {
   std::printf("data file: %.1f MB, %d nodes\n", std::filesystem::file_size(InputFile()) / 1e6,
               kSections * kParts * kNodes);
 
+  // One run of each first, so that neither pays for the process's first
+  // touch of its memory.
+  RunDataNode();
+  RunPugixml();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
