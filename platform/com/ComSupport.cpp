@@ -3,8 +3,8 @@
 
 #include <cwchar>
 #include <limits>
-#include <vector>
 
+#include "platform/com/OleAuto_p.h"
 #include "platform/win32/TextCodec.h"
 
 void _com_issue_error(HRESULT hr) { throw _com_error(hr); }
@@ -198,7 +198,7 @@ _variant_t::_variant_t(int value, VARTYPE vt) {
     case VT_INT: intVal = value; break;
     case VT_I4: lVal = value; break;
     case VT_ERROR: scode = value; break;
-    case VT_BOOL: boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_BOOL: boolVal = static_cast<VARIANT_BOOL>(value); break;  // the low 16 bits, as given
     default: _com_issue_error(E_INVALIDARG);
   }
   this->vt = vt;
@@ -208,7 +208,7 @@ _variant_t::_variant_t(long value, VARTYPE vt) {
   VariantInit(this);
   if (vt != VT_I4 && vt != VT_ERROR && vt != VT_BOOL) _com_issue_error(E_INVALIDARG);
   if (vt == VT_BOOL) {
-    boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    boolVal = static_cast<VARIANT_BOOL>(value);  // the low 16 bits, as given
   } else {
     if (value < std::numeric_limits<LONG>::min() || value > std::numeric_limits<LONG>::max()) {
       _com_issue_error(DISP_E_OVERFLOW);
@@ -395,24 +395,13 @@ DispatchArg::DispatchArg(IDispatch* object) noexcept {
 
 namespace {
 
-// Calls with the arguments reversed into rgvarg, the COM order; a few
-// arguments need no allocation.
+// Calls with the arguments reversed into the COM order.
 HRESULT InvokeReversed(IDispatch* object, DISPID id, WORD kind, const DispatchArg* args, UINT count,
                        VARIANT* result, EXCEPINFO* info) {
-  constexpr UINT kOnStack = 16;
-  VARIANT onStack[kOnStack];
-  std::vector<VARIANT> onHeap;
-  VARIANT* reversed = onStack;
-  if (count > kOnStack) {
-    onHeap.resize(count);
-    reversed = onHeap.data();
-  }
+  VariantBuffer buffer(count);
+  VARIANT* reversed = buffer.data();
   for (UINT k = 0; k < count; ++k) reversed[count - 1 - k] = args[k].value();
-  DISPID putId = DISPID_PROPERTYPUT;
-  const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-  DISPPARAMS params = {count > 0 ? reversed : nullptr, put ? &putId : nullptr, count, put ? 1u : 0u};
-  UINT argError = 0;
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, info, &argError);
+  return InvokeInComOrder(object, id, kind, reversed, count, result, info);
 }
 
 }  // namespace
@@ -424,16 +413,13 @@ void DispatchInvoke(IDispatch* object, DISPID id, WORD kind, const DispatchArg* 
   HRESULT hr = InvokeReversed(object, id, kind, args, count, result, &info);
   if (SUCCEEDED(hr)) return;
   if (hr == DISP_E_EXCEPTION) {
-    if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
     if (info.scode != 0) {
       hr = info.scode;
     } else if (info.wCode != 0) {
       hr = _com_error::WCodeToHRESULT(info.wCode);
     }
     _com_error error(hr, info.bstrDescription, info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrHelpFile);
+    ClearExcepInfo(info);
     throw error;
   }
   _com_issue_error(hr);

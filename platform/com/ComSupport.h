@@ -6,10 +6,12 @@
 // On this platform `long` is 64 bits, so the integer types choose the
 // VARIANT type by their C++ type: short gives VT_I2, int (and LONG, which is
 // int here) VT_INT, long VT_I4 (a value beyond 32 bits raises
-// DISP_E_OVERFLOW), long long VT_I8.
+// DISP_E_OVERFLOW), long long VT_I8. An integer made VT_BOOL keeps its low
+// 16 bits as given (1 stays 1, 65536 becomes 0); bool gives VARIANT_TRUE.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -208,7 +210,7 @@ class _com_ptr_t {
   }
   _com_ptr_t& operator=(const _com_ptr_t& other) noexcept { return *this = other.m_p; }
   _com_ptr_t& operator=(_com_ptr_t&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {  // operator& is the out-parameter form
       Release();
       m_p = other.m_p;
       other.m_p = nullptr;

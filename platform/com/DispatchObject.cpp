@@ -32,6 +32,10 @@ namespace {
 // Reads argument i as vt and hands the member to out.
 template <class T>
 HRESULT Read(DispatchCall& call, UINT i, VARTYPE vt, T VARIANT::*member, T& out) {
+  if (i < call.Count() && call.Arg(i).vt == vt) {  // the usual case needs no conversion
+    out = call.Arg(i).*member;
+    return S_OK;
+  }
   _variant_t value;
   const HRESULT hr = call.Get(i, vt, value);
   if (SUCCEEDED(hr)) out = value.*member;
@@ -240,14 +244,8 @@ HRESULT DispatchObject::Dispatch(DISPID id, WORD flags, const DISPPARAMS& params
   const UINT count = params.cArgs;
   if (count < member->minArgs || count > member->maxArgs) return DISP_E_BADPARAMCOUNT;
 
-  constexpr UINT kOnStack = 16;
-  VARIANT onStack[kOnStack];
-  std::vector<VARIANT> onHeap;
-  VARIANT* args = onStack;
-  if (count > kOnStack) {
-    onHeap.resize(count);
-    args = onHeap.data();
-  }
+  VariantBuffer buffer(count);
+  VARIANT* args = buffer.data();
   for (UINT k = 0; k < count; ++k) {
     const HRESULT hr = DereferenceVariant(params.rgvarg[count - 1 - k], args[k]);
     if (FAILED(hr)) {

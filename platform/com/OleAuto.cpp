@@ -380,6 +380,26 @@ HRESULT DereferenceVariant(const VARIANT& v, VARIANT& out) {
   return S_OK;
 }
 
+HRESULT InvokeInComOrder(IDispatch* object, DISPID id, WORD kind, VARIANT* args, UINT count, VARIANT* result,
+                         EXCEPINFO* excepInfo) {
+  DISPID putId = DISPID_PROPERTYPUT;
+  const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  DISPPARAMS params = {count > 0 ? args : nullptr, put ? &putId : nullptr, count, put ? 1u : 0u};
+  UINT argError = 0;
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, excepInfo, &argError);
+  if (hr == DISP_E_EXCEPTION && excepInfo != nullptr && excepInfo->pfnDeferredFillIn != nullptr) {
+    excepInfo->pfnDeferredFillIn(excepInfo);
+  }
+  return hr;
+}
+
+void ClearExcepInfo(EXCEPINFO& info) {
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrHelpFile);
+  info = EXCEPINFO{};
+}
+
 }  // namespace zeqx
 
 BSTR SysAllocString(const OLECHAR* text) {

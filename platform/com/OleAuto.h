@@ -200,3 +200,15 @@ ZEQX_PLATFORM_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source
 ZEQX_PLATFORM_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID lcid, WORD flags,
                                               VARTYPE vt);
 }
+
+namespace zeqx {
+
+// IDispatch::Invoke with the arguments already in the COM order (the last
+// first), the value of a put named DISPID_PROPERTYPUT, and a deferred
+// EXCEPINFO filled in when the call fails with DISP_E_EXCEPTION.
+ZEQX_PLATFORM_API HRESULT InvokeInComOrder(IDispatch* object, DISPID id, WORD kind, VARIANT* args, UINT count,
+                                           VARIANT* result, EXCEPINFO* excepInfo);
+// Frees the texts of an EXCEPINFO and empties it.
+ZEQX_PLATFORM_API void ClearExcepInfo(EXCEPINFO& info);
+
+}  // namespace zeqx

@@ -4,15 +4,13 @@
 
 #include <thread>
 
-#include "support/TestSupport.h"
 #include "platform/com/ComSupport.h"
+#include "tests/platform/com/ServerFixture.h"
 #include "tests/platform/com/server/TestServer.h"
 
 namespace {
 
-using zeqx_test::ScopedEnv;
 using zeqx_test::ShellQuote;
-using zeqx_test::TempDir;
 
 TEST(Apartment, CountsPerThreadAndRefusesTheOtherModel) {
   // Each thread starts outside COM and counts on its own.
@@ -42,22 +40,7 @@ TEST(Apartment, CountsPerThreadAndRefusesTheOtherModel) {
   mta.join();
 }
 
-// A registry of its own for each test, with the test server registered
-// (per user or machine-wide) by the tool, and the calling thread in COM.
-class Activation : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
-  void TearDown() override { CoUninitialize(); }
-
-  int Tool(const std::string& options) {
-    return zeqx_test::Run("ZEQX_REGISTRY_DIR=" + ShellQuote(m_dir.path()) + " " + ShellQuote(ZEQX_BIN_DIR "/zeqx-regsvr") +
-               " " + options + " 2>&1");
-  }
-  std::string Hive(const char* name) { return zeqx_test::ReadFile(m_dir.file(name)); }
-
-  TempDir m_dir;
-  ScopedEnv m_env{"ZEQX_REGISTRY_DIR", m_dir.path().c_str()};
-};
+using Activation = ServerFixture;
 
 TEST_F(Activation, UnregisteredClassIsReported) {
   CLSID clsid;
@@ -72,7 +55,7 @@ TEST_F(Activation, UnregisteredClassIsReported) {
 }
 
 TEST_F(Activation, RegisteredServerIsLoadedAndCalled) {
-  ASSERT_EQ(Tool("--user " + ShellQuote(ZEQX_COM_TEST_SERVER)), 0);
+  RegisterTestServer();
   // Per-user registration goes to HKCU's classes, with the absolute path.
   const std::string hkcu = Hive("HKCU.reg");
   EXPECT_NE(hkcu.find("[HKEY_CURRENT_USER\\SOFTWARE\\Classes\\ZeQx.TestServer\\CLSID]"), std::string::npos) << hkcu;
@@ -132,7 +115,7 @@ TEST_F(Activation, BrokenRegistrationsAndToolMisuse) {
   EXPECT_EQ(Tool(""), 2);  // usage
   EXPECT_NE(Tool(ShellQuote(m_dir.file("missing.so"))), 0);
   // A class whose library does not load.
-  ASSERT_EQ(Tool("--user " + ShellQuote(ZEQX_COM_TEST_SERVER)), 0);
+  RegisterTestServer();
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
                           L"SOFTWARE\\Classes\\CLSID\\{5A1E0C01-3C5B-4E7A-9D51-0B7E2C1F4A01}\\InprocServer32", 0,
