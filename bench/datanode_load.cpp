@@ -171,16 +171,20 @@ int main(int argc, char** argv) {
   std::printf("data file: %.1f MB, %d nodes\n", std::filesystem::file_size(InputFile()) / 1e6,
               kSections * kParts * kNodes);
 
+  // One run of each first, so that neither pays for the process's first
+  // touch of its memory.
+  RunDataNode();
+  RunPugixml();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   double tree = 1e9, direct = 1e9;
-  for (int round = 0; round < 11; ++round) {
+  for (int round = 0; round < 25; ++round) {
     tree = Fastest(RunDataNode, tree);
     direct = Fastest(RunPugixml, direct);
   }
-  std::printf("fastest of 11 alternating runs: data tree %.1f ms, pugixml %.1f ms, ratio %.2f (goal: at most 1.3)\n",
+  std::printf("fastest of 25 alternating runs: data tree %.1f ms, pugixml %.1f ms, ratio %.2f (goal: at most 1.3)\n",
               tree * 1e3, direct * 1e3, tree / direct);
   std::filesystem::remove_all(g_dir);
   return 0;

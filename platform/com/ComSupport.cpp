@@ -198,7 +198,7 @@ _variant_t::_variant_t(int value, VARTYPE vt) {
     case VT_INT: intVal = value; break;
     case VT_I4: lVal = value; break;
     case VT_ERROR: scode = value; break;
-    case VT_BOOL: boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_BOOL: boolVal = static_cast<VARIANT_BOOL>(value); break;  // the low 16 bits, as given
     default: _com_issue_error(E_INVALIDARG);
   }
   this->vt = vt;
@@ -208,7 +208,7 @@ _variant_t::_variant_t(long value, VARTYPE vt) {
   VariantInit(this);
   if (vt != VT_I4 && vt != VT_ERROR && vt != VT_BOOL) _com_issue_error(E_INVALIDARG);
   if (vt == VT_BOOL) {
-    boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    boolVal = static_cast<VARIANT_BOOL>(value);  // the low 16 bits, as given
   } else {
     if (value < std::numeric_limits<LONG>::min() || value > std::numeric_limits<LONG>::max()) {
       _com_issue_error(DISP_E_OVERFLOW);

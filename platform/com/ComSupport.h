@@ -6,7 +6,8 @@
 // On this platform `long` is 64 bits, so the integer types choose the
 // VARIANT type by their C++ type: short gives VT_I2, int (and LONG, which is
 // int here) VT_INT, long VT_I4 (a value beyond 32 bits raises
-// DISP_E_OVERFLOW), long long VT_I8.
+// DISP_E_OVERFLOW), long long VT_I8. An integer made VT_BOOL keeps its low
+// 16 bits as given (1 stays 1, 65536 becomes 0); bool gives VARIANT_TRUE.
 #pragma once
 
 #include <array>

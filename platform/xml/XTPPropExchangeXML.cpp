@@ -40,10 +40,12 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// The whole text, blanks around it aside, must be the number.
+// The whole text, blanks around it and a leading '+' aside, must be the
+// number.
 template <class Value>
 bool ParseNumber(std::string_view text, Value& value) {
   text = TrimBlanks(text);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);  // from_chars takes no '+'
   Value parsed{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;

@@ -27,9 +27,10 @@
 // - Values: integers as decimal text, doubles in the shortest text that
 //   reads back as the same double ("inf", "-inf", "nan" for the others),
 //   rectangles as "left,top,right,bottom". Reading is lenient about blanks
-//   around numbers; a missing attribute, a blank value, a missing part or a
-//   bad or out-of-range number gives the default and FALSE. Storing always
-//   writes the value; the default of ExchangeRect serves loading only.
+//   around numbers and a leading '+'; a missing attribute, a blank value, a
+//   missing part or a bad or out-of-range number gives the default and
+//   FALSE. Storing always writes the value; the default of ExchangeRect
+//   serves loading only.
 // - Ready mode: exchanges act only in ready mode, which a section enters
 //   when the data tree has prepared it.
 // - References: InternalAddRef and InternalRelease count them; the object

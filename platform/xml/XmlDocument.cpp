@@ -3,10 +3,10 @@
 #include "platform/xml/XmlDocument_p.h"
 
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
-#include "platform/win32/FileSystem.h"
 #include "platform/win32/TextCodec.h"
 
 namespace zeqx::xml {
@@ -228,13 +228,12 @@ class DomNode final : public ComObject<XTPXML::IXMLDOMNode> {
 bool Document::Load(const std::string& path) {
   // Whitespace-only text is dropped so that re-indenting on save does not
   // let it grow; other text, comments and instructions are kept as they are.
-  // pugixml parses UTF-8 in place: the file's bytes stay with the document.
-  if (!ReadWholeFile(path, m_source)) return false;
-  const pugi::xml_parse_result result =
-      doc.load_buffer_inplace(m_source.data(), m_source.size(), pugi::parse_full, pugi::encoding_auto);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  m_loadedSize = error ? 0 : static_cast<size_t>(size);
+  const pugi::xml_parse_result result = doc.load_file(path.c_str(), pugi::parse_full, pugi::encoding_auto);
   if (result && RootElement()) return true;
   doc.reset();
-  m_source.clear();
   return false;
 }
 
@@ -248,7 +247,7 @@ std::string Document::Serialize(bool formatted) {
   encoding.set_value("UTF-8");
 
   StringWriter writer;
-  writer.out.reserve(m_source.size() + m_source.size() / 8);  // a changed file is about as long
+  writer.out.reserve(m_loadedSize + m_loadedSize / 8);  // a changed file is about as long
   const unsigned flags = formatted ? pugi::format_indent : pugi::format_raw;
   for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
     if (!IsRemovedStore(c)) c.print(writer, "  ", flags, pugi::encoding_utf8);

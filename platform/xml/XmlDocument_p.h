@@ -53,7 +53,7 @@ class Document {
   friend class DomNode;
   pugi::xml_node RemovedStore();
 
-  std::string m_source;  // the loaded file, which pugixml parses in place
+  size_t m_loadedSize = 0;  // of the file loaded, to size the text that saving makes
   pugi::xml_node m_removed;
   // The last FindChild hit; a removal forgets it. Adding an element cannot
   // change which child is the first of its name.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com/ComSupport.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -232,6 +233,12 @@ TEST(BstrT, TextsCompareAndJoin) {
   EXPECT_TRUE(a < b);
   EXPECT_TRUE((a + _bstr_t(L"!")) == L"ab!");
   EXPECT_TRUE(_bstr_t("中文") == L"中文");
+  // Texts go to CString the usual ways.
+  const CString fromBstr(b);
+  EXPECT_STREQ(fromBstr, L"abc");
+  CString assigned;
+  assigned = static_cast<const wchar_t*>(_bstr_t(_variant_t(2.5)));
+  EXPECT_STREQ(assigned, L"2.5");
   BSTR raw = b.Detach();
   EXPECT_TRUE(!b);
   _bstr_t owner(raw, false);
@@ -257,6 +264,10 @@ TEST(VariantT, TypesChosenByConstructorAndConversionsRaise) {
     EXPECT_EQ(c.value.vt, c.vt);
   }
   EXPECT_EQ(_variant_t(true).boolVal, VARIANT_TRUE);
+  // An integer made VT_BOOL is passed as given, cut to 16 bits.
+  EXPECT_EQ(_variant_t(1, VT_BOOL).boolVal, 1);
+  EXPECT_EQ(_variant_t(65536, VT_BOOL).boolVal, 0);
+  EXPECT_EQ(_variant_t(static_cast<short>(-1), VT_BOOL).boolVal, VARIANT_TRUE);
   EXPECT_EQ(vtMissing.scode, DISP_E_PARAMNOTFOUND);
 
   const _variant_t text(L"12.5");

@@ -40,7 +40,7 @@ TEST(PropExchangeXML, ReadsValuesLeniently) {
   TempDir dir;
   const std::string file = dir.file("v.xml");
   zeqx_test::WriteFile(file,
-                       "<Boot i=' 42 ' neg='-7' big='99999999999' bad='4x' blank='  ' d='2.5e3' dbad='1.5.2'"
+                       "<Boot i=' 42 ' plus='+3' plusminus='+-3' neg='-7' big='99999999999' bad='4x' blank='  ' d='2.5e3' dbad='1.5.2'"
                        " r=' 1, 2 ,3 ,4 ' rshort='1,2,3' rlong='1,2,3,4,5' rbad='1,a,3,4' s='a&amp;b'/>");
   Section root(LoadedRoot(file));
   struct IntCase {
@@ -48,8 +48,9 @@ TEST(PropExchangeXML, ReadsValuesLeniently) {
     BOOL ok;
     int value;
   };
-  const IntCase ints[] = {{L"i", TRUE, 42},      {L"neg", TRUE, -7},    {L"big", FALSE, 5}, {L"bad", FALSE, 5},
-                          {L"blank", FALSE, 5}, {L"missing", FALSE, 5}, {L"d", FALSE, 5}};
+  const IntCase ints[] = {{L"i", TRUE, 42},        {L"plus", TRUE, 3},     {L"plusminus", FALSE, 5},
+                          {L"neg", TRUE, -7},       {L"big", FALSE, 5},     {L"bad", FALSE, 5},
+                          {L"blank", FALSE, 5},     {L"missing", FALSE, 5}, {L"d", FALSE, 5}};
   for (const IntCase& c : ints) {
     int value = 0;
     EXPECT_EQ(root->ExchangeInt(c.name, value, 5), c.ok) << c.name;
