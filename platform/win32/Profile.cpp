@@ -1,0 +1,383 @@
+// The profile functions over ini files. A parsed file is cached by path and
+// file stamp, with hash maps of its folded section and key names, so that a
+// lookup costs a stat and two hash probes and reading every key of a file
+// stays linear in its size. A write re-reads the file under a lock on its
+// folder, changes only the lines it must, and replaces the file atomically.
+#include "platform/win32/Profile.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/SettingsStore_p.h"
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+using zeqx::FileStamp;
+using zeqx::TextEncoding;
+
+const size_t kMaxCachedFiles = 64;
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+std::wstring_view Trim(std::wstring_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::wstring_view StripQuotes(std::wstring_view s) {
+  if (s.size() >= 2 && s.front() == s.back() && (s.front() == L'"' || s.front() == L'\''))
+    return s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool HasLineBreak(const wchar_t* text) { return text && std::wcspbrk(text, L"\r\n") != nullptr; }
+
+struct Line {
+  std::wstring text;
+  std::wstring end;  // "\n", "\r\n", or empty for a last line without one
+};
+
+struct Entry {
+  std::wstring key;    // trimmed, as spelled in the file
+  std::wstring value;  // trimmed, one pair of enclosing quotes stripped
+  size_t line;
+};
+
+struct Section {
+  std::wstring name;
+  size_t header;     // the line of [name]
+  size_t end;        // the first line after the section
+  size_t lastEntry;  // a new key goes after this line: its last key line or its header
+  std::vector<Entry> entries;
+  std::unordered_map<std::wstring, size_t> keys;  // folded key -> first entry of that name
+};
+
+struct IniDoc {
+  TextEncoding encoding = TextEncoding::Utf8;
+  std::wstring newline = L"\n";  // the file's own line end, for lines we add
+  std::vector<Line> lines;
+  std::vector<Section> sections;
+  std::unordered_map<std::wstring, size_t> index;  // folded section -> first section of that name
+
+  const Section* FindSection(std::wstring_view name) const {
+    const auto it = index.find(zeqx::FoldCase(name));
+    return it == index.end() ? nullptr : &sections[it->second];
+  }
+  const Entry* FindEntry(std::wstring_view section, std::wstring_view key) const {
+    const Section* s = FindSection(section);
+    if (!s) return nullptr;
+    const auto it = s->keys.find(zeqx::FoldCase(key));
+    return it == s->keys.end() ? nullptr : &s->entries[it->second];
+  }
+};
+
+// Builds the sections from the lines. Lines before the first section and
+// ';' comment lines belong to no key; the first of duplicate sections and
+// of duplicate keys in a section is the one found.
+void Index(IniDoc& doc) {
+  doc.sections.clear();
+  doc.index.clear();
+  for (size_t i = 0; i < doc.lines.size(); ++i) {
+    const std::wstring_view t = Trim(doc.lines[i].text);
+    if (t.empty() || t.front() == L';') continue;
+    if (t.front() == L'[') {
+      if (!doc.sections.empty()) doc.sections.back().end = i;
+      std::wstring_view name = t.substr(1);
+      name = Trim(name.substr(0, name.find(L']')));
+      doc.index.emplace(zeqx::FoldCase(name), doc.sections.size());
+      doc.sections.push_back(Section{std::wstring(name), i, doc.lines.size(), i, {}, {}});
+      continue;
+    }
+    if (doc.sections.empty()) continue;
+    Section& s = doc.sections.back();
+    const size_t eq = t.find(L'=');
+    Entry entry{std::wstring(Trim(t.substr(0, eq))), L"", i};
+    if (eq != std::wstring_view::npos) entry.value = StripQuotes(Trim(t.substr(eq + 1)));
+    s.keys.emplace(zeqx::FoldCase(entry.key), s.entries.size());
+    s.entries.push_back(std::move(entry));
+    s.lastEntry = i;
+  }
+}
+
+std::unique_ptr<IniDoc> Parse(const std::string& bytes) {
+  auto doc = std::make_unique<IniDoc>();
+  const std::wstring text = zeqx::DecodeText(bytes, &doc->encoding);
+  bool newlineSeen = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find(L'\n', at);
+    Line line;
+    if (nl == std::wstring::npos) {
+      line.text = text.substr(at);
+      at = text.size();
+    } else {
+      const size_t stop = nl > at && text[nl - 1] == L'\r' ? nl - 1 : nl;
+      line.text = text.substr(at, stop - at);
+      line.end = text.substr(stop, nl + 1 - stop);
+      at = nl + 1;
+      if (!newlineSeen) doc->newline = line.end;
+      newlineSeen = true;
+    }
+    doc->lines.push_back(std::move(line));
+  }
+  Index(*doc);
+  return doc;
+}
+
+std::string Serialize(IniDoc& doc) {
+  std::wstring text;
+  for (const Line& line : doc.lines) {
+    text += line.text;
+    text += line.end;
+  }
+  // Code page 936 cannot hold every character: rather than lose one, such a
+  // file moves to UTF-8 with a BOM, which every reader here detects.
+  if (doc.encoding == TextEncoding::Cp936 && zeqx::Cp936ToWide(zeqx::WideToCp936(text)) != text)
+    doc.encoding = TextEncoding::Utf8Bom;
+  return zeqx::EncodeText(text, doc.encoding);
+}
+
+struct CachedFile {
+  FileStamp stamp;
+  std::shared_ptr<const IniDoc> doc;
+};
+
+struct Cache {
+  std::mutex mutex;
+  std::unordered_map<std::string, CachedFile> files;
+
+  void Put(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDoc> doc) {
+    if (files.size() >= kMaxCachedFiles && !files.count(path)) files.erase(files.begin());
+    files[path] = CachedFile{stamp, std::move(doc)};
+  }
+};
+
+// Never destroyed, so that a static destructor elsewhere may still read.
+Cache& Files() {
+  static Cache* cache = new Cache;
+  return *cache;
+}
+
+std::string NativePath(LPCWSTR fileName) { return fileName ? zeqx::WideToUtf8(fileName) : std::string(); }
+
+// The file as it now is, or null when it is missing or unreadable.
+std::shared_ptr<const IniDoc> Open(LPCWSTR fileName) {
+  const std::string path = NativePath(fileName);
+  FileStamp stamp;
+  if (path.empty() || !zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
+  Cache& cache = Files();
+  std::lock_guard<std::mutex> guard(cache.mutex);
+  const auto it = cache.files.find(path);
+  if (it != cache.files.end() && it->second.stamp == stamp) return it->second.doc;
+  // A change between the stamp and the read only makes the next call read
+  // the file again.
+  std::string bytes;
+  if (!zeqx::ReadWholeFile(path, bytes)) return nullptr;
+  std::shared_ptr<const IniDoc> doc = Parse(bytes);
+  cache.Put(path, stamp, doc);
+  return doc;
+}
+
+DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  const size_t n = std::min<size_t>(text.size(), size - 1);
+  std::wmemcpy(buffer, text.data(), n);
+  buffer[n] = L'\0';
+  return static_cast<DWORD>(n);
+}
+
+// A list of NUL-terminated texts ended by one more NUL. A list that does not
+// fit is cut, its last text ends in two NULs, and the result is size - 2.
+DWORD CopyList(const std::vector<std::wstring_view>& items, LPWSTR buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  if (size == 1) {
+    buffer[0] = L'\0';
+    return 0;
+  }
+  size_t used = 0;
+  for (std::wstring_view item : items) {
+    if (used + item.size() + 2 > size) {
+      if (used < size - 2) std::wmemcpy(buffer + used, item.data(), size - 2 - used);
+      buffer[size - 2] = L'\0';
+      buffer[size - 1] = L'\0';
+      return size - 2;
+    }
+    std::wmemcpy(buffer + used, item.data(), item.size());
+    used += item.size();
+    buffer[used++] = L'\0';
+  }
+  buffer[used] = L'\0';
+  return static_cast<DWORD>(used);
+}
+
+// Reading the integer the way the system's string-to-integer routine does:
+// blanks, a sign, then a 0x, 0o or 0b prefix or decimal digits, as far as
+// they go; the result wraps to 32 bits.
+UINT ParseInt(std::wstring_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
+  unsigned base = 10;
+  if (i + 1 < s.size() && s[i] == L'0') {
+    const wchar_t p = s[i + 1];
+    base = p == L'x' || p == L'X' ? 16 : p == L'o' || p == L'O' ? 8 : p == L'b' || p == L'B' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
+  UINT value = 0;
+  for (; i < s.size(); ++i) {
+    const wchar_t c = s[i];
+    unsigned digit = c >= L'0' && c <= L'9'   ? static_cast<unsigned>(c - L'0')
+                     : c >= L'a' && c <= L'f' ? static_cast<unsigned>(c - L'a' + 10)
+                     : c >= L'A' && c <= L'F' ? static_cast<unsigned>(c - L'A' + 10)
+                                              : 99;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return negative ? 0u - value : value;
+}
+
+// Inserts a line before position at, giving the line before it a line end
+// when it was the file's unterminated last line.
+void InsertLine(IniDoc& doc, size_t at, std::wstring text) {
+  if (at > 0 && doc.lines[at - 1].end.empty()) doc.lines[at - 1].end = doc.newline;
+  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), doc.newline});
+}
+
+void EraseLines(IniDoc& doc, std::vector<std::pair<size_t, size_t>> ranges) {
+  std::sort(ranges.rbegin(), ranges.rend());
+  for (const auto& range : ranges)
+    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range.first),
+                    doc.lines.begin() + static_cast<std::ptrdiff_t>(range.second));
+}
+
+// Changes doc as the write asks. False when the file stays as it is.
+bool Edit(IniDoc& doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  const std::wstring folded = zeqx::FoldCase(section);
+  if (!key) {
+    std::vector<std::pair<size_t, size_t>> doomed;
+    for (const Section& s : doc.sections)
+      if (zeqx::FoldCase(s.name) == folded) doomed.emplace_back(s.header, s.end);
+    EraseLines(doc, doomed);
+    return !doomed.empty();
+  }
+  const auto found = doc.index.find(folded);
+  if (!value) {
+    if (found == doc.index.end()) return false;
+    std::vector<std::pair<size_t, size_t>> doomed;
+    const std::wstring foldedKey = zeqx::FoldCase(key);
+    for (const Entry& e : doc.sections[found->second].entries)
+      if (zeqx::FoldCase(e.key) == foldedKey) doomed.emplace_back(e.line, e.line + 1);
+    EraseLines(doc, doomed);
+    return !doomed.empty();
+  }
+  if (found == doc.index.end()) {
+    InsertLine(doc, doc.lines.size(), L"[" + std::wstring(section) + L"]");
+    InsertLine(doc, doc.lines.size(), std::wstring(key) + L"=" + value);
+    return true;
+  }
+  const Section& s = doc.sections[found->second];
+  const auto entry = s.keys.find(zeqx::FoldCase(key));
+  if (entry == s.keys.end()) {
+    InsertLine(doc, s.lastEntry + 1, std::wstring(key) + L"=" + value);
+    return true;
+  }
+  // The key keeps the spelling it has in the file.
+  const Entry& e = s.entries[entry->second];
+  std::wstring text = e.key + L"=" + value;
+  if (doc.lines[e.line].text == text) return false;
+  doc.lines[e.line].text = std::move(text);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
+  if (!section) return GetPrivateProfileSectionNamesW(buffer, size, fileName);
+  const std::shared_ptr<const IniDoc> doc = Open(fileName);
+  if (!key) {
+    std::vector<std::wstring_view> keys;
+    if (const Section* s = doc ? doc->FindSection(section) : nullptr)
+      for (const Entry& e : s->entries) keys.push_back(e.key);
+    return CopyList(keys, buffer, size);
+  }
+  if (const Entry* e = doc ? doc->FindEntry(section, key) : nullptr) return CopyText(e->value, buffer, size);
+  std::wstring_view fallback = defaultValue ? defaultValue : L"";
+  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+  return CopyText(fallback, buffer, size);
+}
+
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+  const std::shared_ptr<const IniDoc> doc = Open(fileName);
+  std::vector<std::wstring_view> names;
+  if (doc)
+    for (const Section& s : doc->sections) names.push_back(s.name);
+  return CopyList(names, buffer, size);
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+  const std::shared_ptr<const IniDoc> doc = Open(fileName);
+  const Section* s = doc && section ? doc->FindSection(section) : nullptr;
+  std::vector<std::wstring> lines;
+  if (s) {
+    for (const Entry& e : s->entries) {
+      // key=value as the file has it: the value keeps its quotes.
+      const std::wstring_view t = Trim(doc->lines[e.line].text);
+      const size_t eq = t.find(L'=');
+      lines.push_back(eq == std::wstring_view::npos ? e.key : e.key + L"=" + std::wstring(Trim(t.substr(eq + 1))));
+    }
+  }
+  return CopyList(std::vector<std::wstring_view>(lines.begin(), lines.end()), buffer, size);
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+  const std::shared_ptr<const IniDoc> doc = Open(fileName);
+  const Entry* e = doc && section && key ? doc->FindEntry(section, key) : nullptr;
+  if (!e || e->value.empty()) return static_cast<UINT>(defaultValue);
+  return ParseInt(e->value);
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+  const std::string path = NativePath(fileName);
+  if (path.empty()) return FALSE;
+  // The flush: every write is on disk before it returns, so there is
+  // nothing left to do.
+  if (!section) return !key && !value;
+  // A line break would turn the rest of a name or value into lines of
+  // their own.
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
+
+  const std::string folder = zeqx::FolderOf(path);
+  zeqx::ExclusiveLock lock(folder, true);
+  if (!lock.held()) return FALSE;
+  FileStamp stamp;
+  if (!zeqx::GetFileStamp(path, stamp)) return FALSE;
+  std::string bytes;
+  if (stamp.exists && !zeqx::ReadWholeFile(path, bytes)) return FALSE;
+  std::shared_ptr<IniDoc> doc = Parse(bytes);
+  if (Edit(*doc, section, key, value)) {
+    if (!zeqx::WriteFileAtomically(path, Serialize(*doc))) return FALSE;
+    zeqx::SyncFolder(folder);
+    Index(*doc);
+    if (!zeqx::GetFileStamp(path, stamp)) return TRUE;
+  }
+  if (stamp.exists) {
+    Cache& cache = Files();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.Put(path, stamp, std::move(doc));
+  }
+  return TRUE;
+}
+
+}  // extern "C"
