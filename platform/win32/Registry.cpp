@@ -292,6 +292,7 @@ LONG AtPath(HKEY key, LPCWSTR subKey, Body body) {
   std::vector<std::wstring> path;
   const LONG status = SplitPath(subKey, path);
   if (status != ERROR_SUCCESS) return status;
+  if (branches.front().path.size() + path.size() > zeqx::reg::kMaxDepth) return ERROR_INVALID_PARAMETER;
   return body(state, branches, path);
 }
 

@@ -200,6 +200,7 @@ class Parser {
       const size_t slash = body.find(L'\\');
       path.emplace_back(body.substr(0, slash));
       if (path.back().empty()) return "a key path has an empty name";
+      if (path.size() > kMaxDepth + 1) return "a key path is nested too deep";
       if (slash == std::wstring_view::npos) break;
       body.remove_prefix(slash + 1);
     }

@@ -20,6 +20,10 @@
 namespace zeqx {
 namespace reg {
 
+// Keys nest at most this deep, in a file as through the functions, so that
+// the recursive writer and destructor stay within the stack.
+const size_t kMaxDepth = 512;
+
 struct Value {
   std::wstring name;  // empty for the default value
   DWORD type = 0;

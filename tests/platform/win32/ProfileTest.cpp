@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Writers.h"
 #include "platform/win32/Profile.h"
 #include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
@@ -272,6 +273,23 @@ TEST_F(Profile, AnEditByAnotherProgramIsSeen) {
   EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 22u);
   std::remove(path.c_str());
   EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 7, file.c_str()), 7u);
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+  const std::wstring file = Path("shared.ini");
+  const int perProcess = 150;
+  EXPECT_TRUE(zeqx_test::RunWriters(2, [&](int p) {
+    for (int i = 0; i < perProcess; ++i) {
+      const std::wstring key = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+      if (!WritePrivateProfileStringW(p == 0 ? L"Even" : L"Odd", key.c_str(), key.c_str(), file.c_str())) return false;
+    }
+    return true;
+  }));
+  std::vector<wchar_t> buffer(1 << 16);
+  for (const wchar_t* section : {L"Even", L"Odd"}) {
+    GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    EXPECT_EQ(Split(buffer.data()).size(), size_t(perProcess));
+  }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Writers.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
@@ -342,6 +344,8 @@ TEST_F(Registry, TheFolderIsReadWhenARootIsOpened) {
 }
 
 TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
+  std::string tooDeep;
+  for (int i = 0; i < 600; ++i) tooDeep += "\\k";
   const std::vector<std::string> broken = {
       "not a hive\n",
       "Windows Registry Editor Version 5.00\n\"before\"=\"any key\"\n",
@@ -349,6 +353,7 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"b\"=hex:1g\n",
       "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n",
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"b\"=hex:01,\\\n",
+      "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER" + tooDeep + "]\n",
   };
   for (const std::string& bytes : broken) {
     WriteFile(Hkcu(), bytes);
@@ -367,29 +372,41 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
   RegCloseKey(key);
 }
 
+TEST_F(Registry, ThreadsWritingAtOnceLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Threads");
+      for (int i = 0; i < 25; ++i) {
+        const std::wstring name = std::to_wstring(t) + L"_" + std::to_wstring(i);
+        EXPECT_EQ(Set(key, name.c_str(), REG_SZ, Sz(name)), ERROR_SUCCESS);
+        EXPECT_EQ(Get(key, name.c_str()).second, Sz(name));
+      }
+      RegCloseKey(key);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Threads");
+  DWORD values = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  EXPECT_EQ(values, 100u);
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   const int perProcess = 500;
-  std::vector<pid_t> children;
-  for (int p = 0; p < 2; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HKEY key = nullptr;
-      bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                nullptr) == ERROR_SUCCESS;
-      for (int i = 0; ok && i < perProcess; ++i) {
-        const std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
-        ok = Set(key, name.c_str(), REG_SZ, Sz(name)) == ERROR_SUCCESS;
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(zeqx_test::RunWriters(2, [](int p) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    for (int i = 0; i < perProcess; ++i) {
+      const std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+      if (Set(key, name.c_str(), REG_SZ, Sz(name)) != ERROR_SUCCESS) return false;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return true;
+  }));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Race", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD values = 0;
