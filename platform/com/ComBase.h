@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "platform/PlatformApi.h"
 #include "platform/win32/WinTypes.h"
@@ -44,6 +45,13 @@
 
 #define STDMETHODCALLTYPE
 #define STDAPI extern "C" HRESULT
+// What a server library exports for activation and registration.
+#define STDAPI_EXPORT extern "C" __attribute__((visibility("default"))) HRESULT
+
+typedef WCHAR OLECHAR;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+typedef LONG SCODE;
 
 struct GUID {
   DWORD Data1;
@@ -88,3 +96,37 @@ struct IUnknown {
 };
 DECLARE_INTERFACE_ID(IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 #define IID_IUnknown UUIDOF(IUnknown)
+
+// GUID texts are "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", written in upper
+// case and read in either case.
+namespace zeqx {
+ZEQX_PLATFORM_API bool ParseGuid(const wchar_t* text, GUID* guid);
+ZEQX_PLATFORM_API std::wstring FormatGuid(REFGUID guid);
+}  // namespace zeqx
+
+extern "C" {
+// Writes the text and its terminator; the count with the terminator (39), or
+// 0 when size is too small.
+ZEQX_PLATFORM_API int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int size);
+// E_INVALIDARG for a malformed text.
+ZEQX_PLATFORM_API HRESULT IIDFromString(LPCOLESTR text, IID* iid);
+}
+
+// Class contexts of activation. Only in-process servers exist here; the other
+// bits are accepted and asked for nothing.
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_INPROC_HANDLER 0x2
+#define CLSCTX_LOCAL_SERVER 0x4
+#define CLSCTX_REMOTE_SERVER 0x10
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+struct IClassFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) = 0;
+
+ protected:
+  ~IClassFactory() = default;
+};
+DECLARE_INTERFACE_ID(IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+#define IID_IClassFactory UUIDOF(IClassFactory)
