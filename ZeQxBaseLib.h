@@ -5,3 +5,5 @@
 
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
+#include "foundation/QXBaseLibServ.h"
+#include "foundation/ZeQxAppInfo.h"

@@ -12,6 +12,30 @@ void Print(const wchar_t* label, const CString& text) {
   std::printf("%-24s %s\n", zeqx::WideToUtf8(label).c_str(), zeqx::WideToUtf8(text.GetString()).c_str());
 }
 
+void ShowProductInfo() {
+  std::printf("== product information\n");
+  CZeQxProductInfo& info = CQXBaseLibServ::GetInstance().GetQXProductInfo();
+  Print(L"product name", info.ProductName());
+  Print(L"product id", QX::itoa(info.ProductId()));
+  Print(L"install folder", info.GetQxInsDir());
+  const struct {
+    const wchar_t* label;
+    CString (CZeQxProductInfo::*folder)() const;
+  } folders[] = {
+      {L"BinR15", &CZeQxProductInfo::GetR15Path},  {L"BinR16", &CZeQxProductInfo::GetR16Path},
+      {L"BinR17", &CZeQxProductInfo::GetR17Path},  {L"User", &CZeQxProductInfo::GetUserPath},
+      {L"Dwg", &CZeQxProductInfo::GetDwgPath},     {L"Lsp", &CZeQxProductInfo::GetLispPath},
+      {L"Font", &CZeQxProductInfo::GetFontPath},   {L"Database", &CZeQxProductInfo::GetDbPath},
+      {L"Sys", &CZeQxProductInfo::GetSysPath},     {L"Sld", &CZeQxProductInfo::GetSldPath},
+      {L"Resource", &CZeQxProductInfo::GetResPath}, {L"Help", &CZeQxProductInfo::GetHelpPath},
+  };
+  for (const auto& f : folders) Print(f.label, (info.*f.folder)());
+  Print(L"software type", QX::itoa(info.GetSoftWareType()));
+  Print(L"user data folder", info.GetUserDataFloder());
+  CString work;
+  Print(L"work folder", QX::GetUserWorkTempPath(work) ? work : CString(L"(no project root folder)"));
+}
+
 void ShowFormatting() {
   std::printf("== numbers and text\n");
   Print(L"ftoa(2.675, 2)", QX::ftoa(2.675, 2));
@@ -33,6 +57,7 @@ void ShowException() {
 }  // namespace
 
 int main() {
+  ShowProductInfo();
   ShowFormatting();
   ShowException();
   return 0;

@@ -1,0 +1,38 @@
+// The special folders over the XDG base directories.
+#include "platform/win32/Shell.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+// Empty when neither variable gives a folder. A relative $XDG_CONFIG_HOME
+// is ignored, as the XDG base directories ask.
+std::string ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return std::string(home) + "/.config";
+  return std::string();
+}
+
+}  // namespace
+
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
+  if (path == nullptr) return FALSE;
+  path[0] = L'\0';
+  if ((csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return FALSE;
+  create = create || (csidl & CSIDL_FLAG_CREATE) != 0;
+
+  std::string folder = ConfigHome();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::wstring wide = zeqx::Utf8ToWide(folder);
+  if (folder.empty() || wide.size() >= MAX_PATH) return FALSE;
+  if (!zeqx::IsDirectory(folder) && !(create && zeqx::CreateDirectories(folder))) return FALSE;
+  std::wmemcpy(path, wide.c_str(), wide.size() + 1);
+  return TRUE;
+}

@@ -1,0 +1,73 @@
+// The roaming application-data folder: where it is found, when it is
+// created, and when there is none.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/Shell.h"
+#include "platform/win32/TextCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using zeqx_test::ScopedEnv;
+using zeqx_test::TempDir;
+
+std::wstring Wide(const std::string& text) { return zeqx::Utf8ToWide(text); }
+
+TEST(Shell, AppDataFollowsXdgThenHome) {
+  TempDir temp;
+  struct {
+    const char* xdg;  // relative to temp; nullptr unsets
+    const char* home;
+    const char* expected;  // nullptr: no folder
+  } cases[] = {
+      {"xdg", "home", "xdg"},         {"xdg///", "home", "xdg"}, {nullptr, "home", "home/.config"},
+      {"", "home", "home/.config"},   {nullptr, "", nullptr},    {nullptr, nullptr, nullptr},
+      {"./relative", "home", "home/.config"},
+  };
+  for (const auto& c : cases) {
+    // An empty name stays empty: a variable that is set but empty.
+    const std::string xdg = c.xdg && *c.xdg ? (*c.xdg == '.' ? c.xdg : temp.file(c.xdg)) : std::string();
+    const std::string home = c.home && *c.home ? temp.file(c.home) : std::string();
+    ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg ? xdg.c_str() : nullptr);
+    ScopedEnv homeEnv("HOME", c.home ? home.c_str() : nullptr);
+    wchar_t path[MAX_PATH] = L"junk";
+    const BOOL found = SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, TRUE);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(found) << (c.home ? c.home : "(no HOME)");
+      EXPECT_STREQ(path, L"");
+    } else {
+      EXPECT_TRUE(found) << c.expected;
+      EXPECT_EQ(path, Wide(temp.file(c.expected)));
+      EXPECT_TRUE(zeqx_test::FileExists(temp.file(c.expected)));
+    }
+  }
+}
+
+TEST(Shell, CreatedOnlyWhenAsked) {
+  TempDir temp;
+  const std::string folder = temp.file("a/b/config");
+  ScopedEnv xdg("XDG_CONFIG_HOME", folder.c_str());
+  wchar_t path[MAX_PATH];
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+  EXPECT_FALSE(zeqx_test::FileExists(folder));
+  EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA | CSIDL_FLAG_CREATE, FALSE));
+  EXPECT_EQ(path, Wide(folder));
+  EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));  // exists now
+}
+
+TEST(Shell, RefusesUnknownFoldersAndNamesTooLong) {
+  TempDir temp;
+  wchar_t path[MAX_PATH];
+  ScopedEnv xdg("XDG_CONFIG_HOME", temp.path().c_str());
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x0005 /* My Documents */, TRUE));
+  std::string longName = temp.path();
+  while (longName.size() < MAX_PATH) longName += "/abcdefghi";
+  ScopedEnv tooLong("XDG_CONFIG_HOME", longName.c_str());
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, TRUE));
+  EXPECT_STREQ(path, L"");
+  EXPECT_FALSE(zeqx_test::FileExists(longName));
+}
+
+}  // namespace
