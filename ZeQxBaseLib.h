@@ -7,3 +7,4 @@
 #include "foundation/QXFormat.h"
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/ZeQxAppInfo.h"
+#include "database/QXDbSource.h"

@@ -165,7 +165,8 @@ std::unique_ptr<ResultSet> Database::Query(const std::string& sql) {
           break;
         case SQLITE_TEXT: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
-          result->m_cells.emplace_back(std::string(text, static_cast<size_t>(sqlite3_column_bytes(raw, i))));
+          result->m_cells.emplace_back(text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(raw, i)))
+                                            : std::string());
           break;
         }
         case SQLITE_BLOB: {
