@@ -64,7 +64,7 @@ class ZEQX_PLATFORM_API CADODatabase {
   // (another process) before they fail; 0 fails at once. Kept across Open.
   BOOL SetBusyTimeout(long milliseconds);
 
-  // The connection string of the last successful Open.
+  // The connection string while the database is open, else empty.
   CString GetConnectionString() const { return m_strConnection; }
   long GetRecordsAffected() const { return m_nRecordsAffected; }
   // The message, HRESULT and statement of the last failure; empty, 0 and

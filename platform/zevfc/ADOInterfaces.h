@@ -53,8 +53,9 @@ struct _Recordset : IUnknown {
   // Fields count from 0.
   virtual HRESULT STDMETHODCALLTYPE GetFieldName(LONG index, BSTR* name) = 0;
   // The field of the current row: VT_NULL, VT_I4 (VT_I8 beyond its range),
-  // VT_BOOL (a field declared BIT, BOOLEAN, YESNO and the like), VT_R8,
-  // VT_BSTR, or VT_ARRAY | VT_UI1 for a blob. E_FAIL at the end.
+  // VT_BOOL (a field declared BIT, BOOLEAN, YESNO and the like), VT_R8 or
+  // VT_BSTR. E_FAIL at the end; DISP_E_TYPEMISMATCH for a blob, which has
+  // no VARIANT form here.
   virtual HRESULT STDMETHODCALLTYPE GetValue(LONG index, VARIANT* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_ErrorDescription(BSTR* description) = 0;
 };

@@ -122,6 +122,7 @@ int64_t Database::Execute(const std::string& sql) {
   const char* tail = sql.c_str();
   const char* const end = tail + sql.size();
   int64_t changed = 0;
+  bool ran = false;
   while (tail < end) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &tail) != SQLITE_OK) Fail();
@@ -133,7 +134,9 @@ int64_t Database::Execute(const std::string& sql) {
     }
     if (rc != SQLITE_DONE) Fail();
     changed = sqlite3_total_changes64(db) - before;
+    ran = true;
   }
+  if (!ran) throw Error("the statement is empty");
   return changed;
 }
 

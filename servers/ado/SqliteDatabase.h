@@ -71,8 +71,8 @@ class Database {
   // before it fails; 0 fails at once.
   void SetBusyTimeout(int milliseconds);
 
-  // Runs every statement of sql in turn; returns the rows changed by the
-  // last one.
+  // Runs every statement of sql in turn (at least one); returns the rows
+  // changed by the last one.
   int64_t Execute(const std::string& sql);
   // Runs one statement and keeps its rows.
   std::unique_ptr<ResultSet> Query(const std::string& sql);

@@ -156,6 +156,7 @@ TEST(SqliteDatabase, ErrorsCarrySqlitesMessage) {
     EXPECT_STREQ(e.what(), "UNIQUE constraint failed: u.v");
   }
   EXPECT_EQ(db.Query("SELECT count(*) FROM u")->Cell(0, 0), Value(int64_t{2}));  // the first one ran
+  EXPECT_THROW(db.Execute(" -- nothing"), Error);
   db.Close();
   EXPECT_THROW(db.Execute("SELECT 1"), Error);
 }
