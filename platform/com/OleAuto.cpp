@@ -11,7 +11,10 @@
 #include <limits>
 #include <string>
 
+#include "platform/com/OleAuto_p.h"
 #include "platform/win32/Crt.h"
+
+using zeqx::DereferenceVariant;
 
 namespace {
 
@@ -52,29 +55,6 @@ size_t ValueSize(VARTYPE vt) {
 }
 
 bool IsValueType(VARTYPE vt) { return vt == VT_EMPTY || vt == VT_NULL || ValueSize(vt) != 0; }
-
-// The value that v stands for, read through a reference; shallow (nothing
-// is copied or referenced). A reference may lead to one VARIANT, which may
-// hold a by-reference value itself, but no further chain.
-HRESULT Dereference(const VARIANT& v, VARIANT& out) {
-  if ((v.vt & VT_BYREF) == 0) {
-    out = v;
-    return S_OK;
-  }
-  const VARTYPE base = static_cast<VARTYPE>(v.vt & ~VT_BYREF);
-  if (v.byref == nullptr) return E_INVALIDARG;
-  if (base == VT_VARIANT) {
-    const VARIANT& inner = *v.pvarVal;
-    if (inner.vt == (VT_BYREF | VT_VARIANT)) return DISP_E_BADVARTYPE;
-    return Dereference(inner, out);
-  }
-  const size_t size = ValueSize(base);
-  if (size == 0) return DISP_E_BADVARTYPE;
-  VariantInit(&out);
-  out.vt = base;
-  std::memcpy(&out.llVal, v.byref, size);
-  return S_OK;
-}
 
 // A numeric value as read from a VARIANT.
 struct Number {
@@ -293,7 +273,7 @@ HRESULT ConvertObjectValue(IDispatch* object, WORD flags, VARTYPE vt, VARIANT& o
                               nullptr, nullptr);
   if (SUCCEEDED(hr)) {
     VARIANT plain;
-    hr = Dereference(value, plain);
+    hr = DereferenceVariant(value, plain);
     if (SUCCEEDED(hr)) hr = Convert(plain, static_cast<WORD>(flags | VARIANT_NOVALUEPROP), vt, out);
   } else {
     hr = DISP_E_TYPEMISMATCH;
@@ -377,6 +357,30 @@ HRESULT Convert(const VARIANT& source, WORD flags, VARTYPE vt, VARIANT& out) {
 }
 
 }  // namespace
+
+namespace zeqx {
+
+HRESULT DereferenceVariant(const VARIANT& v, VARIANT& out) {
+  if ((v.vt & VT_BYREF) == 0) {
+    out = v;
+    return S_OK;
+  }
+  const VARTYPE base = static_cast<VARTYPE>(v.vt & ~VT_BYREF);
+  if (v.byref == nullptr) return E_INVALIDARG;
+  if (base == VT_VARIANT) {
+    const VARIANT& inner = *v.pvarVal;
+    if (inner.vt == (VT_BYREF | VT_VARIANT)) return DISP_E_BADVARTYPE;
+    return DereferenceVariant(inner, out);
+  }
+  const size_t size = ValueSize(base);
+  if (size == 0) return DISP_E_BADVARTYPE;
+  VariantInit(&out);
+  out.vt = base;
+  std::memcpy(&out.llVal, v.byref, size);
+  return S_OK;
+}
+
+}  // namespace zeqx
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (text == nullptr) return nullptr;
@@ -465,7 +469,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
   if (dest == nullptr || source == nullptr) return E_INVALIDARG;
   VARIANT value;
-  const HRESULT hr = Dereference(*source, value);
+  const HRESULT hr = DereferenceVariant(*source, value);
   if (FAILED(hr)) return hr;
   if (dest == source) {
     VARIANT copy;
@@ -481,7 +485,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, WORD flags, VARTYPE vt) {
   if (dest == nullptr || source == nullptr) return E_INVALIDARG;
   VARIANT value;
-  HRESULT hr = Dereference(*source, value);
+  HRESULT hr = DereferenceVariant(*source, value);
   if (FAILED(hr)) return hr;
   VARIANT out;
   VariantInit(&out);
