@@ -3,18 +3,17 @@
 // through sqlite3_exec, in the same run; prints how much slower the data
 // source is (the goal is at most 1.2).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "database/QXDbSource.h"
-#include "platform/com/ComRuntime.h"
 #include "platform/win32/TextCodec.h"
 
 namespace {
@@ -109,19 +108,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> m_times;
 };
 
-// Registers the build's server as the regsvr tool would.
-bool RegisterAdoServer() {
-  void* server = dlopen(ZEQX_LIB_DIR "/libZeQxAdoServer.so", RTLD_NOW);
-  const auto entry = server ? reinterpret_cast<LPFNREGISTERSERVER>(dlsym(server, "DllRegisterServer")) : nullptr;
-  return entry != nullptr && SUCCEEDED(entry());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The server is registered in the scratch folder's own registry.
   setenv("ZEQX_REGISTRY_DIR", TheScratch().dir.c_str(), 1);
-  if (!RegisterAdoServer()) {
+  if (std::system(ZEQX_BIN_DIR "/zeqx-regsvr " ZEQX_LIB_DIR "/libZeQxAdoServer.so") != 0) {
     std::fprintf(stderr, "could not register " ZEQX_LIB_DIR "/libZeQxAdoServer.so\n");
     return 1;
   }

@@ -1,12 +1,13 @@
 // The COM face of the ADO server: the "ADODB.Connection" class, the
-// recordsets it hands out, its class factory and the entry points that
-// COM activation and registration call.
+// recordsets it hands out, and the entry points that COM activation and
+// registration call.
 #include <atomic>
 #include <climits>
 #include <memory>
 #include <string>
 
 #include "platform/com/ComRuntime.h"
+#include "platform/com/DispatchObject.h"
 #include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADOInterfaces.h"
 #include "servers/ado/SqliteDatabase.h"
@@ -14,15 +15,12 @@
 namespace zeqx::ado {
 namespace {
 
-// Objects alive and LockServer counts, for DllCanUnloadNow.
-std::atomic<long> g_users{0};
-
 // Reference counting and QueryInterface for an object answering I.
 template <class I>
 class ComObject : public I {
  public:
-  ComObject() { ++g_users; }
-  virtual ~ComObject() { --g_users; }
+  ComObject() = default;
+  virtual ~ComObject() = default;
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
@@ -203,31 +201,6 @@ class Connection final : public ComObject<_Connection> {
   std::wstring m_error;
 };
 
-// A new object of class T asked for iid; the caller's reference is the
-// only one when that succeeds.
-template <class T>
-HRESULT NewObject(REFIID iid, void** object) {
-  T* created = new (std::nothrow) T;
-  if (created == nullptr) return E_OUTOFMEMORY;
-  const HRESULT hr = created->QueryInterface(iid, object);
-  created->Release();
-  return hr;
-}
-
-class ClassFactory final : public ComObject<IClassFactory> {
- public:
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    return NewObject<Connection>(iid, object);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    lock ? ++g_users : --g_users;
-    return S_OK;
-  }
-};
-
 const wchar_t kProgId[] = L"ADODB.Connection";
 
 }  // namespace
@@ -236,13 +209,9 @@ const wchar_t kProgId[] = L"ADODB.Connection";
 using namespace zeqx::ado;
 
 STDAPI_EXPORT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != CLSID_ADOConnection) return CLASS_E_CLASSNOTAVAILABLE;
-  return NewObject<ClassFactory>(iid, object);
+  return zeqx::ServeClassObject(clsid, iid, object, CLSID_ADOConnection,
+                                []() -> IUnknown* { return new (std::nothrow) Connection; });
 }
-
-STDAPI_EXPORT DllCanUnloadNow() { return g_users == 0 ? S_OK : S_FALSE; }
 
 // Registers "ADODB.Connection" with this library's own path.
 STDAPI_EXPORT DllRegisterServer() {

@@ -8,7 +8,6 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
-#include "support/ServerRegistration.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -62,7 +61,7 @@ class QxDataSourceOnServer : public ::testing::Test {
  protected:
   void SetUp() override {
     m_env = std::make_unique<zeqx_test::ScopedEnv>("ZEQX_REGISTRY_DIR", m_registryDir.path().c_str());
-    ASSERT_TRUE(zeqx_test::RegisterServerLibrary(zeqx_test::AdoServerLibrary()));
+    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
   }
   std::wstring File(const char* name) { return zeqx::Utf8ToWide(m_dir.file(name)); }
   std::string Sqlite3(const char* name, const std::string& sql) {

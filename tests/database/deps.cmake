@@ -1,1 +1,1 @@
-add_dependencies(${name} ZeQxAdoServer)
+add_dependencies(${name} ZeQxAdoServer zeqx-regsvr)

@@ -5,7 +5,6 @@
 
 #include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
-#include "support/ServerRegistration.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -17,7 +16,7 @@ using zeqx_test::TempDir;
 class ADOWrapper : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(zeqx_test::RegisterServerLibrary(zeqx_test::AdoServerLibrary()));
+    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
   }
   CString Connect(const char* name) {
     return CString(L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + zeqx::Utf8ToWide(m_dir.file(name)).c_str();

@@ -7,7 +7,6 @@
 #include "platform/com/ComSupport.h"
 #include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADOInterfaces.h"
-#include "support/ServerRegistration.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,7 +18,7 @@ typedef _com_ptr_t<_Recordset> RecordsetPtr;
 class AdoServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(zeqx_test::RegisterServerLibrary(zeqx_test::AdoServerLibrary()));
+    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
     ASSERT_EQ(m_connection.CreateInstance(CLSID_ADOConnection, NULL, CLSCTX_INPROC_SERVER), S_OK);
   }
@@ -55,7 +54,7 @@ TEST_F(AdoServer, IsRegisteredUnderItsProgId) {
   IDispatch* dispatch = reinterpret_cast<IDispatch*>(1);
   EXPECT_EQ(m_connection->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), E_NOINTERFACE);
   EXPECT_EQ(dispatch, nullptr);
-  ASSERT_TRUE(zeqx_test::UnregisterServerLibrary(zeqx_test::AdoServerLibrary()));
+  ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr --unregister ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
   EXPECT_EQ(CLSIDFromProgID(L"ADODB.Connection", &clsid), CO_E_CLASSSTRING);
 }
 
