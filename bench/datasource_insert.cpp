@@ -95,17 +95,21 @@ void BM_Sqlite3Exec(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_DataSourceExecuteSQL)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each repetition is one pass of all the statements; the repetitions of the
+// two are interleaved, so that a busy machine slows both alike.
+BENCHMARK(BM_DataSourceExecuteSQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's median repetition for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> m_times;
+  std::map<std::string, double> m_median;
 };
 
 }  // namespace
@@ -117,13 +121,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not register " ZEQX_LIB_DIR "/libZeQxAdoServer.so\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto source = reporter.m_times.find("BM_DataSourceExecuteSQL/iterations:5");
-  const auto direct = reporter.m_times.find("BM_Sqlite3Exec/iterations:5");
-  if (source != reporter.m_times.end() && direct != reporter.m_times.end() && direct->second > 0)
-    std::printf("ratio ExecuteSQL / sqlite3_exec: %.3f (goal: at most 1.2)\n", source->second / direct->second);
+  const auto source = reporter.m_median.find("BM_DataSourceExecuteSQL");
+  const auto direct = reporter.m_median.find("BM_Sqlite3Exec");
+  if (source != reporter.m_median.end() && direct != reporter.m_median.end() && direct->second > 0)
+    std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n",
+                source->second / direct->second);
   benchmark::Shutdown();
   return 0;
 }
