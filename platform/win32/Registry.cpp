@@ -93,8 +93,8 @@ LONG FromErrno(int error, LONG otherwise) {
 
 bool HasLineBreak(std::wstring_view name) { return name.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
-// Sub-key text to names. Empty names between backslashes are skipped, so
-// "a\\b\" names a\b.
+// Sub-key text to names. Empty names are skipped: the settings path
+// SOFTWARE\Zel Kor followed by two backslashes names SOFTWARE\Zel Kor.
 LONG SplitPath(LPCWSTR subKey, std::vector<std::wstring>& path) {
   std::wstring_view rest = subKey ? subKey : L"";
   while (!rest.empty()) {

@@ -240,14 +240,14 @@ TEST_F(Profile, NewFilesAndEncodings) {
   struct Case {
     zeqx::TextEncoding encoding;
     const wchar_t* value;
-    zeqx::TextEncoding after;
+    const char* codec;  // Python's name for the encoding the file must have afterwards
   } cases[] = {
-      {zeqx::TextEncoding::Utf8Bom, L"新", zeqx::TextEncoding::Utf8Bom},
-      {zeqx::TextEncoding::Utf16LeBom, L"新", zeqx::TextEncoding::Utf16LeBom},
-      {zeqx::TextEncoding::Utf16BeBom, L"新", zeqx::TextEncoding::Utf16BeBom},
-      {zeqx::TextEncoding::Cp936, L"新", zeqx::TextEncoding::Cp936},
+      {zeqx::TextEncoding::Utf8Bom, L"新", "utf-8-sig"},
+      {zeqx::TextEncoding::Utf16LeBom, L"新", "utf-16-le"},
+      {zeqx::TextEncoding::Utf16BeBom, L"新", "utf-16-be"},
+      {zeqx::TextEncoding::Cp936, L"新", "gbk"},
       // A character that code page 936 lacks moves the file to UTF-8 rather than lose it.
-      {zeqx::TextEncoding::Cp936, L"€ ✓", zeqx::TextEncoding::Utf8Bom},
+      {zeqx::TextEncoding::Cp936, L"€ ✓", "utf-8-sig"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -258,9 +258,19 @@ TEST_F(Profile, NewFilesAndEncodings) {
     GetPrivateProfileStringW(L"节", L"旧", L"", buffer, 16, file.c_str());
     EXPECT_STREQ(buffer, L"值");
     EXPECT_TRUE(WritePrivateProfileStringW(L"节", L"新", c.value, file.c_str()));
-    zeqx::TextEncoding found;
-    EXPECT_EQ(zeqx::DecodeText(ReadFile(path), &found), std::wstring(L"[节]\n旧=值\n新=") + c.value + L"\n");
-    EXPECT_EQ(found, c.after);
+    // Python decodes the file strictly, BOM included where there is one, and
+    // prints it back as UTF-8.
+    std::string out;
+    EXPECT_EQ(zeqx_test::RunPython("import sys\n"
+                                   "b=open(sys.argv[1],'rb').read()\n"
+                                   "bom={'utf-8-sig':b'\\xef\\xbb\\xbf','utf-16-le':b'\\xff\\xfe','utf-16-be':b'"
+                                   "\\xfe\\xff'}.get(sys.argv[2],b'')\n"
+                                   "assert b.startswith(bom)\n"
+                                   "sys.stdout.write(b[len(bom):].decode(sys.argv[2]))",
+                                   zeqx_test::ShellQuote(path) + " " + c.codec, &out),
+              0)
+        << c.codec;
+    EXPECT_EQ(out, zeqx::WideToUtf8(std::wstring(L"[节]\n旧=值\n新=") + c.value + L"\n")) << c.codec;
   }
 }
 

@@ -130,6 +130,13 @@ TEST_F(Registry, CallingErrors) {
   EXPECT_EQ(Set(key, L"two\nlines", REG_SZ, Sz(L"x")), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+
+  // A hive folder that cannot exist reads as empty and refuses changes.
+  WriteFile(m_dir.file("file"), "");
+  ScopedEnv env("ZEQX_REGISTRY_DIR", m_dir.file("file").c_str());
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"A", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_CANTWRITE);
 }
 
 TEST_F(Registry, NamesAreCaseBlindInFullUnicode) {
