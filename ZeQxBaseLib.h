@@ -12,3 +12,6 @@
 
 // XML data tree
 #include "datatree/QXDataNode.h"
+
+// Database access
+#include "database/QXDbSource.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/win32/TextCodec.h"
+#include "platform/zevfc/ADODatabase.h"
 
 namespace {
 
@@ -123,6 +124,40 @@ void ShowDataTree() {
   Print(L"Beam\\Load\\Case", loadCase);
 }
 
+// Stores a few beam results in the database beside this program and reads
+// them back through a recordset.
+void ShowDatabase() {
+  std::printf("== database\n");
+  CQxDataSource source;
+  if (!source.Open(NULL, CQxDataSource::QXDB_ACCESS)) {
+    std::printf("the default database did not open (is the ADO server registered?)\n");
+    return;
+  }
+  source.ExecuteSQL(L"DROP TABLE IF EXISTS beam");
+  source.ExecuteSQL(L"CREATE TABLE beam(name TEXT, span REAL, load REAL, moment REAL, ok YESNO)");
+  const struct {
+    const wchar_t* name;
+    double span, load;
+  } beams[] = {{L"B1", 6.0, 12.5}, {L"B2", 7.2, 10.0}, {L"B3", 4.5, 22.0}};
+  for (const auto& b : beams) {
+    const double moment = b.load * b.span * b.span / 8;  // simply supported, uniform load
+    source.ExecuteSQL(QX::CreateFormatStr(L"INSERT INTO beam VALUES('%s', %f, %f, %f, %d)", b.name, b.span, b.load,
+                                          moment, moment < 60 ? 1 : 0));
+  }
+  Zelkor::CADORecordset rows;
+  if (!source.ExecuteSQL(L"SELECT name, moment, ok FROM beam ORDER BY moment DESC", rows)) return;
+  Print(L"rows", QX::itoa(static_cast<int>(rows.GetRecordCount())));
+  for (; !rows.IsEOF(); rows.MoveNext()) {
+    CString name;
+    double moment = 0;
+    bool ok = false;
+    rows.GetFieldValue(L"name", name);
+    rows.GetFieldValue(L"moment", moment);
+    rows.GetFieldValue(L"ok", ok);
+    Print(name, QX::ftoa(moment, 2) + (ok ? L" kN·m  ok" : L" kN·m  too high"));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -131,5 +166,6 @@ int main() {
   ShowException();
   ShowSettings();
   ShowDataTree();
+  ShowDatabase();
   return 0;
 }

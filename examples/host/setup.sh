@@ -49,4 +49,6 @@ REG
 
 export ZEQX_REGISTRY_DIR="$prefix/registry"
 export XDG_CONFIG_HOME="$user/config"
+# The data source's "ADODB.Connection" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
 exec "$host"
