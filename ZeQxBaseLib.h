@@ -3,6 +3,15 @@
 // function of the library.
 #pragma once
 
+// Environment and services
+#include "foundation/QXBaseLibServ.h"
 #include "foundation/QXException.h"
 #include "foundation/QXFormat.h"
 #include "foundation/QXKey.h"
+#include "foundation/ZeQxAppInfo.h"
+
+// XML data tree
+#include "datatree/QXDataNode.h"
+
+// Database access
+#include "database/QXDbSource.h"

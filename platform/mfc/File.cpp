@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
+#include "platform/mfc/Exceptions.h"
 #include "platform/win32/TextCodec.h"
 
 BOOL CFile::GetStatus(const wchar_t* path, CFileStatus& status) {
@@ -19,4 +21,12 @@ BOOL CFile::GetStatus(const wchar_t* path, CFileStatus& status) {
   status.m_size = folder ? 0 : static_cast<ULONGLONG>(st.st_size);
   status.m_attribute = attribute;
   return TRUE;
+}
+
+void CFile::Remove(const wchar_t* path) {
+  if (path == nullptr || *path == L'\0') AfxThrowFileException(CFileException::badPath, ENOENT, path);
+  if (::unlink(zeqx::WideToUtf8(path).c_str()) != 0) {
+    const int error = errno;
+    AfxThrowFileException(CFileException::ErrnoToException(error), error, path);
+  }
 }

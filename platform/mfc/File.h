@@ -25,4 +25,7 @@ class ZEQX_PLATFORM_API CFile {
   // TRUE, with status filled in, when something (a file or a folder)
   // exists under path; FALSE and status unchanged otherwise.
   static BOOL GetStatus(const wchar_t* path, CFileStatus& status);
+  // Deletes the file (not a folder). A failure throws a CFileException
+  // (new'd, caught by pointer) with the cause, errno and the path.
+  static void Remove(const wchar_t* path);
 };

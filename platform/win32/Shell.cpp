@@ -10,10 +10,11 @@
 
 namespace {
 
-// Empty when neither variable gives a folder.
+// Empty when neither variable gives a folder. A relative $XDG_CONFIG_HOME
+// is ignored, as the XDG base directories ask.
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') return xdg;
+  if (xdg != nullptr && *xdg == '/') return xdg;
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') return std::string(home) + "/.config";
   return std::string();

@@ -1,5 +1,6 @@
 // The shell's special folders. Only the roaming application-data folder is
-// known: $XDG_CONFIG_HOME, or $HOME/.config when that is unset or empty.
+// known: $XDG_CONFIG_HOME, or $HOME/.config when that is unset, empty or
+// relative.
 #pragma once
 
 #include "platform/PlatformApi.h"

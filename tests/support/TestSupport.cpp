@@ -78,4 +78,17 @@ int RunPython(const std::string& script, const std::string& args, std::string* o
   return Run(std::string(ZEQX_PYTHON3) + " -c " + ShellQuote(script) + " " + args, output);
 }
 
+std::string ReadXmlTree(const std::string& path) {
+  const char* script =
+      "import sys, xml.etree.ElementTree as ET\n"
+      "def show(e):\n"
+      "    a = ','.join(k + '=' + v for k, v in e.attrib.items())\n"
+      "    kids = ''.join(show(c) for c in e)\n"
+      "    return e.tag + '{' + a + '}' + ('[' + kids + ']' if kids else '')\n"
+      "sys.stdout.write(show(ET.parse(sys.argv[1]).getroot()))\n";
+  std::string out;
+  if (RunPython(script, ShellQuote(path), &out) != 0) return "unreadable: " + path;
+  return out;
+}
+
 }  // namespace zeqx_test

@@ -48,5 +48,8 @@ std::string ShellQuote(const std::string& text);
 // Runs python3 (the system's, which has the Debian readers) on a script
 // given as text, with the arguments appended; returns its exit status.
 int RunPython(const std::string& script, const std::string& args, std::string* output = nullptr);
+// An XML file as python's xml.etree reads it: "tag{name=value,...}" for
+// every element, attributes in file order, its children in brackets.
+std::string ReadXmlTree(const std::string& path);
 
 }  // namespace zeqx_test

@@ -1,6 +1,8 @@
-// CFile::GetStatus: whether something exists under a path, and its size.
+// CFile::GetStatus and CFile::Remove: whether something exists under a
+// path and its size, and deleting a file.
 #include <gtest/gtest.h>
 
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
 #include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
@@ -31,6 +33,36 @@ TEST(FileStatus, FilesFoldersAndMissingPaths) {
   CFileStatus status;
   EXPECT_FALSE(CFile::GetStatus(L"", status));
   EXPECT_FALSE(CFile::GetStatus(nullptr, status));
+}
+
+TEST(FileStatus, RemoveDeletesFilesAndThrowsOtherwise) {
+  zeqx_test::TempDir temp;
+  zeqx_test::WriteFile(temp.file("old.xlsx"), "x");
+  const std::wstring file = zeqx::Utf8ToWide(temp.file("old.xlsx"));
+  CFile::Remove(file.c_str());
+  EXPECT_FALSE(zeqx_test::FileExists(temp.file("old.xlsx")));
+
+  const struct {
+    std::wstring path;
+    int cause;
+  } cases[] = {
+      {file, CFileException::fileNotFound},
+      {zeqx::Utf8ToWide(temp.path()), -1},  // a folder is not removed; the cause depends on the system
+      {L"", CFileException::badPath},
+  };
+  for (const auto& c : cases) {
+    try {
+      CFile::Remove(c.path.c_str());
+      ADD_FAILURE() << "no exception for " << zeqx::WideToUtf8(c.path);
+    } catch (CFileException* e) {
+      if (c.cause >= 0) {
+        EXPECT_EQ(e->m_cause, c.cause);
+      }
+      EXPECT_EQ(e->m_strFileName, c.path.c_str());
+      e->Delete();
+    }
+  }
+  EXPECT_TRUE(zeqx_test::FileExists(temp.path()));
 }
 
 }  // namespace

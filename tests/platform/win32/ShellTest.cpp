@@ -24,10 +24,11 @@ TEST(Shell, AppDataFollowsXdgThenHome) {
   } cases[] = {
       {"xdg", "home", "xdg"},         {"xdg///", "home", "xdg"}, {nullptr, "home", "home/.config"},
       {"", "home", "home/.config"},   {nullptr, "", nullptr},    {nullptr, nullptr, nullptr},
+      {"./relative", "home", "home/.config"},
   };
   for (const auto& c : cases) {
     // An empty name stays empty: a variable that is set but empty.
-    const std::string xdg = c.xdg && *c.xdg ? temp.file(c.xdg) : std::string();
+    const std::string xdg = c.xdg && *c.xdg ? (*c.xdg == '.' ? c.xdg : temp.file(c.xdg)) : std::string();
     const std::string home = c.home && *c.home ? temp.file(c.home) : std::string();
     ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg ? xdg.c_str() : nullptr);
     ScopedEnv homeEnv("HOME", c.home ? home.c_str() : nullptr);

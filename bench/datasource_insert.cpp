@@ -1,0 +1,138 @@
+// 100,000 INSERT statements inside BEGIN/COMMIT, once through
+// CQxDataSource::ExecuteSQL (the ADO wrapper and server) and once straight
+// through sqlite3_exec, in the same run; prints how much slower the data
+// source is (the goal is at most 1.2).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/QXDbSource.h"
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Statements {
+  std::vector<std::wstring> wide;
+  std::vector<std::string> utf8;
+  Statements() {
+    for (int i = 0; i < kRows; ++i) {
+      const std::string sql = "INSERT INTO result(id, name, load) VALUES(" + std::to_string(i) + ", 'member " +
+                              std::to_string(i) + "', " + std::to_string(i * 0.25) + ")";
+      utf8.push_back(sql);
+      wide.push_back(zeqx::Utf8ToWide(sql));
+    }
+  }
+};
+const Statements& TheStatements() {
+  static const Statements statements;
+  return statements;
+}
+
+const char kCreate[] = "CREATE TABLE result(id INTEGER, name TEXT, load REAL)";
+
+// A scratch folder holding the database and the registry that names the server.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zeqx-bench-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+  }
+  ~Scratch() { std::filesystem::remove_all(dir); }
+  std::string Fresh(const char* name) const {
+    const std::string path = dir + "/" + name;
+    std::filesystem::remove(path);
+    return path;
+  }
+};
+const Scratch& TheScratch() {
+  static const Scratch scratch;
+  return scratch;
+}
+
+void BM_DataSourceExecuteSQL(benchmark::State& state) {
+  const Statements& statements = TheStatements();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CQxDataSource source;
+    if (source.Open(zeqx::Utf8ToWide(TheScratch().Fresh("source.mdb")).c_str(), CQxDataSource::QXDB_ACCESS) != 1 ||
+        source.ExecuteSQL(zeqx::Utf8ToWide(kCreate).c_str()) != 1) {
+      state.SkipWithError("the data source did not open (is the server registered?)");
+      return;
+    }
+    state.ResumeTiming();
+    source.ExecuteSQL(L"BEGIN");
+    for (const std::wstring& sql : statements.wide) source.ExecuteSQL(sql.c_str());
+    source.ExecuteSQL(L"COMMIT");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_Sqlite3Exec(benchmark::State& state) {
+  const Statements& statements = TheStatements();
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = nullptr;
+    sqlite3_open(TheScratch().Fresh("direct.db").c_str(), &db);
+    sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const std::string& sql : statements.utf8) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Each repetition is one pass of all the statements; the repetitions of the
+// two are interleaved, so that a busy machine slows both alike.
+BENCHMARK(BM_DataSourceExecuteSQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
+
+// Keeps each benchmark's median repetition for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> m_median;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The server is registered in the scratch folder's own registry.
+  setenv("ZEQX_REGISTRY_DIR", TheScratch().dir.c_str(), 1);
+  if (std::system(ZEQX_BIN_DIR "/zeqx-regsvr " ZEQX_LIB_DIR "/libZeQxAdoServer.so") != 0) {
+    std::fprintf(stderr, "could not register " ZEQX_LIB_DIR "/libZeQxAdoServer.so\n");
+    return 1;
+  }
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto source = reporter.m_median.find("BM_DataSourceExecuteSQL");
+  const auto direct = reporter.m_median.find("BM_Sqlite3Exec");
+  if (source != reporter.m_median.end() && direct != reporter.m_median.end() && direct->second > 0)
+    std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n",
+                source->second / direct->second);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,101 @@
+// CQXDataNode: construction, binding to a section object, readiness, and
+// reading and writing the tree's file.
+#include "datatree/QXDataNode.h"
+
+#include <string>
+
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/TextCodec.h"
+
+namespace {
+
+CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
+
+// A file that is there but does not load gets an empty tree, which the next
+// write puts in its place: its bytes are kept beside it first, as
+// "<name>.bak". An earlier copy that holds other bytes is never replaced;
+// the next free "<name>.bak.<n>" takes them instead.
+void KeepUnloadableFile(const wchar_t* lpszFile) {
+  if (!lpszFile) return;
+  const std::string file = zeqx::WideToUtf8(lpszFile);
+  std::string bytes;
+  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  for (int n = 0; n < 100; ++n) {
+    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
+    std::string kept;
+    if (!zeqx::ReadWholeFile(copy, kept)) {
+      zeqx::WriteFileAtomically(copy, bytes);
+      return;
+    }
+    if (kept == bytes) return;
+  }
+}
+
+}  // namespace
+
+CQXDataNode::CQXDataNode() : m_pNode(NewRoot(FALSE)) {
+  m_pNode->SetReadyMode(FALSE);
+  if (m_pNode->OnBeforeExchange()) m_pNode->SetReadyMode(TRUE);
+}
+
+CQXDataNode::CQXDataNode(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) { Attach(pNode, lpszFile); }
+
+CQXDataNode::CQXDataNode(const wchar_t* lpszFile) { ReadFromFile(lpszFile); }
+
+CQXDataNode::~CQXDataNode() { Detech(); }
+
+void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
+  CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
+  if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
+    pNode->InternalRelease();
+    KeepUnloadableFile(lpszFile);
+    pNode = NewRoot(FALSE);
+    pNode->SetReadyMode(FALSE);
+    if (!pNode->OnBeforeExchange()) {
+      pNode->InternalRelease();
+      return;
+    }
+  }
+  pNode->SetReadyMode(TRUE);
+  if (!Attach(pNode, lpszFile)) pNode->InternalRelease();
+}
+
+void CQXDataNode::WriteToFile(CString strFile) {
+  if (!m_pNode) return;
+  if (strFile.IsEmpty()) strFile = m_strFile;
+  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+  m_pNode->OnBeforeExchange();
+  m_pNode->SaveToFile(strFile, TRUE);
+}
+
+void CQXDataNode::Save() {
+  if (!IsNodeReady()) return;
+  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+  m_pNode->SaveToFile(m_strFile, TRUE);
+}
+
+bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {
+  Detech();
+  if (!pNode || !pNode->OnBeforeExchange()) return false;
+  m_pNode = pNode;
+  m_strFile = lpszFile;
+  m_bSavedLoading = pNode->IsLoading() != FALSE;
+  return true;
+}
+
+bool CQXDataNode::Detech() {
+  if (!m_pNode) return true;
+  if ((m_pNode->IsLoading() != FALSE) != m_bSavedLoading) m_pNode->SetLoading(m_bSavedLoading);
+  m_pNode->InternalRelease();
+  m_pNode = nullptr;
+  m_strFile.Empty();
+  return true;
+}
+
+bool CQXDataNode::IsNodeReady() {
+  if (!m_pNode || !m_pNode->OnBeforeExchange()) return false;
+  m_pNode->SetReadyMode(TRUE);
+  return true;
+}
+
+CString CQXDataNode::GetNodeName() { return IsNodeReady() ? m_pNode->GetSectionName() : CString(); }

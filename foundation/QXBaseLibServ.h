@@ -1,0 +1,33 @@
+// The process-wide service object, through which a host reaches the one
+// product information of the process. The information is created and read
+// on the first request, never at load time, and kept until ResetServ. The
+// lazy creation takes no lock: use a service object from one thread at a
+// time.
+#pragma once
+
+#include "foundation/QXBaseLibApi.h"
+#include "foundation/ZeQxAppInfo.h"
+
+class QXBASELIB_API CQXBaseLibServ {
+ public:
+  // A service object of its own, apart from m_instance.
+  CQXBaseLibServ();
+  // Leaves the product information allocated: it may still be in use
+  // while the process ends.
+  ~CQXBaseLibServ();
+  CQXBaseLibServ(const CQXBaseLibServ&) = delete;
+  CQXBaseLibServ& operator=(const CQXBaseLibServ&) = delete;
+
+  static CQXBaseLibServ& GetInstance();  // m_instance
+
+  // Created and read on the first request, whether the reading succeeds or
+  // not; later requests return the same object.
+  CZeQxProductInfo& GetQXProductInfo();
+  // Discards the product information; the next request reads it anew.
+  void ResetServ();
+
+  static CQXBaseLibServ m_instance;
+
+ private:
+  CZeQxProductInfo* m_pProductInfo;
+};

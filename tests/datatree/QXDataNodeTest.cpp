@@ -1,0 +1,257 @@
+// CQXDataNode's document, file and readiness: reading, writing, binding to
+// a section object and the direction it leaves the object in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datatree/QXDataNode.h"
+#include "platform/win32/TextCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using zeqx_test::FileExists;
+using zeqx_test::ReadFile;
+using zeqx_test::ReadXmlTree;
+using zeqx_test::TempDir;
+using zeqx_test::WriteFile;
+
+CString Wide(const std::string& path) { return CString(zeqx::Utf8ToWide(path)); }
+
+// Reaches the protected members that hosts do not call.
+class OpenNode : public CQXDataNode {
+ public:
+  using CQXDataNode::CQXDataNode;
+  using CQXDataNode::Detech;
+  using CQXDataNode::Save;
+};
+
+// A section object with a reference held by the test, so that the test can
+// watch it while a node holds it too.
+class HeldSection {
+ public:
+  explicit HeldSection(CXTPPropExchangeXMLNode* p) : m_p(p) {}
+  ~HeldSection() { m_p->InternalRelease(); }
+  // A second reference, for a node to take.
+  CXTPPropExchangeXMLNode* Share() {
+    m_p->InternalAddRef();
+    return m_p;
+  }
+  CXTPPropExchangeXMLNode* operator->() const { return m_p; }
+
+ private:
+  CXTPPropExchangeXMLNode* m_p;
+};
+
+TEST(QXDataNode, MissingFileGivesAnEmptyTreeThatTheFirstWriteCreates) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  CQXDataNode node(Wide(file));
+  EXPECT_TRUE(node.IsNodeReady());
+  EXPECT_STREQ(node.GetNodeName(), L"Boot");
+  EXPECT_EQ(node.GetKeyCount(), 0);
+  EXPECT_FALSE(FileExists(file));
+  node.WriteToFile(L"");
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+  EXPECT_FALSE(FileExists(file + ".bak"));
+}
+
+TEST(QXDataNode, FileThatDoesNotLoadIsKeptBesideItBeforeTheFirstWrite) {
+  const std::string contents[] = {"<Other a='1'/>", "not xml at all", "<Boot><A></Boot>", ""};
+  for (const std::string& bytes : contents) {
+    TempDir dir;
+    const std::string file = dir.file("calc.xml");
+    WriteFile(file, bytes);
+    CQXDataNode node(Wide(file));
+    EXPECT_TRUE(node.IsNodeReady()) << bytes;
+    EXPECT_STREQ(node.GetNodeName(), L"Boot");
+    EXPECT_EQ(node.GetKeyCount(), 0);
+    EXPECT_EQ(ReadFile(file), bytes) << "untouched until the next write";
+    EXPECT_TRUE(node.SetAt(L"k", 1));
+    node.WriteToFile(L"");
+    EXPECT_EQ(ReadXmlTree(file), "Boot{k=1}");
+    EXPECT_EQ(ReadFile(file + ".bak"), bytes);
+  }
+}
+
+TEST(QXDataNode, AnEarlierCopyIsNeverReplaced) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file + ".bak", "the user's own copy");
+  WriteFile(file, "broken <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");
+  WriteFile(file, "broken <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");  // the same bytes are kept once
+  WriteFile(file, "broken again <");
+  CQXDataNode(Wide(file)).WriteToFile(L"");
+  EXPECT_EQ(ReadFile(file + ".bak"), "the user's own copy");
+  EXPECT_EQ(ReadFile(file + ".bak.1"), "broken <");
+  EXPECT_EQ(ReadFile(file + ".bak.2"), "broken again <");
+  EXPECT_FALSE(FileExists(file + ".bak.3"));
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+}
+
+TEST(QXDataNode, WritingElsewhereKeepsTheNodesOwnFile) {
+  TempDir dir;
+  const std::string own = dir.file("own.xml");
+  const std::string other = dir.file("other.xml");
+  CQXDataNode node(Wide(own));
+  node.SetAt(L"a", 1);
+  node.WriteToFile(Wide(other));
+  EXPECT_FALSE(FileExists(own));
+  node.SetAt(L"b", 2);
+  node.WriteToFile(L"");
+  EXPECT_EQ(ReadXmlTree(other), "Boot{a=1}");
+  EXPECT_EQ(ReadXmlTree(own), "Boot{a=1,b=2}");
+}
+
+TEST(QXDataNode, DestroyingANodeNeverWrites) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "<Boot a='1'/>");
+  {
+    CQXDataNode node(Wide(file));
+    EXPECT_TRUE(node.SetAt(L"a", 2));
+    EXPECT_TRUE(node.SetAt(L"b", 3));
+  }
+  EXPECT_EQ(ReadFile(file), "<Boot a='1'/>");
+}
+
+TEST(QXDataNode, ReadingReplacesTheTreeANodeHolds) {
+  TempDir dir;
+  const std::string first = dir.file("first.xml");
+  const std::string second = dir.file("second.xml");
+  WriteFile(first, "<Boot a='1'/>");
+  WriteFile(second, "<Boot b='2'/>");
+  CQXDataNode node(Wide(first));
+  node.SetAt(L"c", 3);
+  node.ReadFromFile(Wide(second));
+  int value = 0;
+  EXPECT_FALSE(node.GetAt(L"a", value, -1));
+  EXPECT_FALSE(node.GetAt(L"c", value, -1));
+  EXPECT_TRUE(node.GetAt(L"b", value, -1));
+  EXPECT_EQ(value, 2);
+  node.WriteToFile(L"");  // bound to the second file now
+  EXPECT_EQ(ReadXmlTree(second), "Boot{b=2}");
+  EXPECT_EQ(ReadFile(first), "<Boot a='1'/>");
+}
+
+TEST(QXDataNode, DefaultTreeHasNoFile) {
+  TempDir dir;
+  OpenNode node;
+  EXPECT_TRUE(node.IsNodeReady());
+  EXPECT_STREQ(node.GetNodeName(), L"Boot");
+  node.SetAt(L"a", 1);
+  node.WriteToFile(L"");  // no path: nothing is written, nothing fails
+  node.Save();
+  const std::string file = dir.file("t.xml");
+  node.WriteToFile(Wide(file));
+  EXPECT_EQ(ReadXmlTree(file), "Boot{a=1}");
+}
+
+TEST(QXDataNode, SaveWritesToTheNodesOwnFile) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  OpenNode node(Wide(file).GetString());
+  node.SetAt(L"a", 1);
+  node.Save();
+  EXPECT_EQ(ReadXmlTree(file), "Boot{a=1}");
+}
+
+// Every operation on a node with no section object answers as not ready.
+void ExpectDetached(OpenNode& node) {
+  EXPECT_FALSE(node.IsNodeReady());
+  EXPECT_STREQ(node.GetNodeName(), L"");
+  EXPECT_EQ(node.GetKeyCount(), 0);
+  CString key = L"kept";
+  EXPECT_FALSE(node.GetKey(0, key));
+  EXPECT_STREQ(key, L"kept");
+  EXPECT_FALSE(node.SetAt(L"a", 1));
+  EXPECT_FALSE(node.SetAt(0, 1));
+  int value = 7;
+  EXPECT_FALSE(node.GetAt(L"a", value, 3));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(node.GetAt(0, value, 3));
+  EXPECT_EQ(value, 3);
+  EXPECT_FALSE(node.RemoveKey(L"a"));
+  EXPECT_FALSE(node.RemoveKey(0));
+  EXPECT_FALSE(node.RemoveAllKey());
+  node.WriteToFile(L"");
+  node.Save();
+  EXPECT_TRUE(node.Detech());
+}
+
+TEST(QXDataNode, NodeWithoutASectionObjectIsNotReady) {
+  OpenNode node(nullptr, L"/nowhere/calc.xml");
+  ExpectDetached(node);
+
+  OpenNode read(L"");
+  EXPECT_TRUE(read.IsNodeReady());
+  EXPECT_TRUE(read.Detech());
+  ExpectDetached(read);
+}
+
+TEST(QXDataNode, SectionThatCannotBePreparedStaysWithItsCaller) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "<Boot/>");
+  HeldSection root(new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Boot"));
+  ASSERT_TRUE(root->LoadFromFile(Wide(file)));
+  ASSERT_TRUE(root->OnBeforeExchange());
+  HeldSection missing(root->GetSection(L"Missing"));  // loading: no element
+  OpenNode node(missing.Share(), Wide(file));
+  ExpectDetached(node);
+  missing->InternalRelease();  // the reference the node did not take
+}
+
+TEST(QXDataNode, DirectionFollowsTheLastNeedAndIsGivenBackOnRelease) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "<Boot a='1'/>");
+  HeldSection root(new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Boot"));
+  ASSERT_TRUE(root->LoadFromFile(Wide(file)));
+  {
+    CQXDataNode node(root.Share(), Wide(file));
+    EXPECT_TRUE(root->IsLoading());
+    EXPECT_EQ(node.GetKeyCount(), 1);
+    EXPECT_TRUE(root->IsLoading()) << "counting changes no direction";
+    EXPECT_TRUE(node.SetAt(L"b", 2));
+    EXPECT_FALSE(root->IsLoading());
+    int a = 0;
+    EXPECT_TRUE(node.GetAt(L"a", a));
+    EXPECT_TRUE(root->IsLoading());
+    node.WriteToFile(L"");
+    EXPECT_FALSE(root->IsLoading());
+  }
+  EXPECT_TRUE(root->IsLoading()) << "the direction it had when the node took it";
+  EXPECT_EQ(ReadXmlTree(file), "Boot{a=1,b=2}");
+
+  // A node read from a file starts loading; the empty tree starts storing.
+  HeldSection storing(new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Boot"));
+  {
+    CQXDataNode node(storing.Share(), L"");
+    int a = 0;
+    node.GetAt(L"a", a);
+    EXPECT_TRUE(storing->IsLoading());
+  }
+  EXPECT_FALSE(storing->IsLoading());
+}
+
+TEST(QXDataNode, ReadsUtf16Files) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, zeqx::EncodeText(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Boot 名称=\"梁 1\" n=\"5\"/>",
+                                   zeqx::TextEncoding::Utf16LeBom));
+  CQXDataNode node(Wide(file));
+  CString name;
+  int n = 0;
+  EXPECT_TRUE(node.GetAt(L"名称", name));
+  EXPECT_TRUE(node.GetAt(L"n", n));
+  EXPECT_STREQ(name, L"梁 1");
+  EXPECT_EQ(n, 5);
+  node.WriteToFile(L"");
+  EXPECT_EQ(ReadXmlTree(file), "Boot{名称=梁 1,n=5}");
+  EXPECT_FALSE(FileExists(file + ".bak"));
+}
+
+}  // namespace
