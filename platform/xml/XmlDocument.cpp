@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/ComObject.h"
 #include "platform/win32/TextCodec.h"
 
 namespace zeqx::xml {
@@ -33,32 +34,6 @@ class StringWriter : public pugi::xml_writer {
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-template <class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == UUIDOF(Interface)) {
-      *object = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-
- private:
-  ULONG m_refs = 1;
-};
 
 // Gives *out the object with the reference it already carries: S_OK, or
 // S_FALSE for none.
@@ -68,7 +43,7 @@ HRESULT Hand(T* object, T** out) {
   return object ? S_OK : S_FALSE;
 }
 
-class NodeList final : public ComObject<XTPXML::IXMLDOMNodeList> {
+class NodeList final : public ComObject<XTPXML::IXMLDOMNodeList, ULONG> {
  public:
   NodeList(std::shared_ptr<Document> doc, std::vector<pugi::xml_node> nodes)
       : m_doc(std::move(doc)), m_nodes(std::move(nodes)) {}
@@ -89,7 +64,7 @@ class NodeList final : public ComObject<XTPXML::IXMLDOMNodeList> {
   std::vector<pugi::xml_node> m_nodes;
 };
 
-class AttributeMap final : public ComObject<XTPXML::IXMLDOMNamedNodeMap> {
+class AttributeMap final : public ComObject<XTPXML::IXMLDOMNamedNodeMap, ULONG> {
  public:
   AttributeMap(std::shared_ptr<Document> doc, pugi::xml_node element) : m_doc(std::move(doc)), m_element(element) {}
 
@@ -126,7 +101,7 @@ class AttributeMap final : public ComObject<XTPXML::IXMLDOMNamedNodeMap> {
 
 // One object per pugixml node or attribute (Document::m_objects), so that
 // identity holds across every way of reaching a node.
-class DomNode final : public ComObject<XTPXML::IXMLDOMNode> {
+class DomNode final : public ComObject<XTPXML::IXMLDOMNode, ULONG> {
  public:
   DomNode(std::shared_ptr<Document> doc, pugi::xml_node node, pugi::xml_attribute attribute)
       : m_doc(std::move(doc)), m_node(node), m_attribute(attribute) {

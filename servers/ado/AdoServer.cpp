@@ -1,11 +1,11 @@
 // The COM face of the ADO server: the "ADODB.Connection" class, the
 // recordsets it hands out, and the entry points that COM activation and
 // registration call.
-#include <atomic>
 #include <climits>
 #include <memory>
 #include <string>
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/win32/TextCodec.h"
@@ -14,36 +14,6 @@
 
 namespace zeqx::ado {
 namespace {
-
-// Reference counting and QueryInterface for an object answering I.
-template <class I>
-class ComObject : public I {
- public:
-  ComObject() = default;
-  virtual ~ComObject() = default;
-  ComObject(const ComObject&) = delete;
-  ComObject& operator=(const ComObject&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == UUIDOF(I)) {
-      *object = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> m_references{1};
-};
 
 std::wstring_view Text(BSTR text) { return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view(); }
 
