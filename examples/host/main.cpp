@@ -75,13 +75,16 @@ void ShowSettings() {
   Print(L"bool", flag ? L"True" : L"False");
 }
 
-// A calculation's data file: written under the temporary folder, its own
-// keys by name and the beam's below it by paths, then read back by a node
-// of its own.
+// A calculation's data file: written into the user's work folder (the
+// temporary folder when the product has no project root), its own keys by
+// name and the beam's below it by paths, then read back by a node of its own.
 void ShowDataTree() {
   std::printf("== data tree\n");
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "zeqx-example";
+  CString work;
+  const std::filesystem::path folder = QX::GetUserWorkTempPath(work)
+                                           ? std::filesystem::path(zeqx::WideToUtf8(work.GetString()))
+                                           : std::filesystem::temp_directory_path(error) / "zeqx-example";
   std::filesystem::create_directories(folder, error);
   const CString file(zeqx::Utf8ToWide((folder / "beam-calc.xml").string()));
   {
