@@ -96,16 +96,8 @@ const wchar_t* TranslateFormat(const wchar_t* format, std::wstring& scratch) {
 
 namespace zeqx {
 
-// Names are mostly ASCII and are folded by the character on hot paths; the
-// locale maps ASCII letters exactly so, and nothing else below 0x80.
-wchar_t ToUpper(wchar_t c) {
-  if (c >= 0 && c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-  return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale()));
-}
-wchar_t ToLower(wchar_t c) {
-  if (c >= 0 && c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-  return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale()));
-}
+wchar_t ToUpperUnicode(wchar_t c) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale())); }
+wchar_t ToLowerUnicode(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale())); }
 bool IsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CLocale()) != 0; }
 
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {
