@@ -256,24 +256,27 @@ DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(n);
 }
 
-// A list of NUL-terminated texts ended by one more NUL. A list that does not
-// fit is cut, its last text ends in two NULs, and the result is size - 2.
-DWORD CopyList(const std::vector<std::wstring_view>& items, LPWSTR buffer, DWORD size) {
+// A list of NUL-terminated texts, item(0) to item(count - 1), ended by one
+// more NUL. A list that does not fit is cut, its last text ends in two NULs,
+// and the result is size - 2.
+template <class Item>
+DWORD CopyList(size_t count, Item item, LPWSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   if (size == 1) {
     buffer[0] = L'\0';
     return 0;
   }
   size_t used = 0;
-  for (std::wstring_view item : items) {
-    if (used + item.size() + 2 > size) {
-      if (used < size - 2) std::wmemcpy(buffer + used, item.data(), size - 2 - used);
+  for (size_t i = 0; i < count; ++i) {
+    const std::wstring_view text = item(i);
+    if (used + text.size() + 2 > size) {
+      if (used < size - 2) std::wmemcpy(buffer + used, text.data(), size - 2 - used);
       buffer[size - 2] = L'\0';
       buffer[size - 1] = L'\0';
       return size - 2;
     }
-    std::wmemcpy(buffer + used, item.data(), item.size());
-    used += item.size();
+    std::wmemcpy(buffer + used, text.data(), text.size());
+    used += text.size();
     buffer[used++] = L'\0';
   }
   buffer[used] = L'\0';
@@ -337,8 +340,10 @@ bool Edit(IniDoc& doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
     std::vector<std::pair<size_t, size_t>> doomed;
     const std::wstring foldedKey = zeqx::FoldCase(key);
     const Section& s = doc.sections[found->second];
-    for (size_t i = s.firstEntry; i < s.entryEnd; ++i)
-      if (zeqx::FoldCase(doc.entries[i].key) == foldedKey) doomed.emplace_back(doc.entries[i].line, doc.entries[i].line + 1);
+    for (size_t i = s.firstEntry; i < s.entryEnd; ++i) {
+      const Entry& e = doc.entries[i];
+      if (zeqx::FoldCase(e.key) == foldedKey) doomed.emplace_back(e.line, e.line + 1);
+    }
     EraseLines(doc, doomed);
     return !doomed.empty();
   }
@@ -370,10 +375,9 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   if (!section) return GetPrivateProfileSectionNamesW(buffer, size, fileName);
   return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
     if (!key) {
-      std::vector<std::wstring_view> keys;
-      if (const Section* s = doc ? doc->FindSection(section, scratch) : nullptr)
-        for (size_t i = s->firstEntry; i < s->entryEnd; ++i) keys.push_back(doc->entries[i].key);
-      return CopyList(keys, buffer, size);
+      const Section* s = doc ? doc->FindSection(section, scratch) : nullptr;
+      const auto keyAt = [&](size_t i) { return doc->entries[s->firstEntry + i].key; };
+      return CopyList(s ? s->entryEnd - s->firstEntry : 0, keyAt, buffer, size);
     }
     if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
       return CopyText(e->value, buffer, size);
@@ -385,10 +389,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
   return WithFile(fileName, [&](const IniDoc* doc, std::wstring&) {
-    std::vector<std::wstring_view> names;
-    if (doc)
-      for (const Section& s : doc->sections) names.push_back(s.name);
-    return CopyList(names, buffer, size);
+    const auto nameAt = [&](size_t i) { return doc->sections[i].name; };
+    return CopyList(doc ? doc->sections.size() : 0, nameAt, buffer, size);
   });
 }
 
@@ -404,7 +406,8 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
       lines.emplace_back(e.key);
       if (eq != std::wstring_view::npos) lines.back().append(L"=").append(Trim(t.substr(eq + 1)));
     }
-    return CopyList(std::vector<std::wstring_view>(lines.begin(), lines.end()), buffer, size);
+    const auto lineAt = [&](size_t i) -> std::wstring_view { return lines[i]; };
+    return CopyList(lines.size(), lineAt, buffer, size);
   });
 }
 
