@@ -1,12 +1,15 @@
 // CIniFile::Load of ini files of 1k, 10k and 100k keys (100 keys a
 // section), against two single parses of the same file: a plain one (read,
-// decode, split into sections and keys) and the profile functions' own
-// (the first call after a change). Each load and profile parse sees a
-// changed file, as after an edit, so no cache takes it as read. After the
-// runs the program prints how many of each parse one load of 10k keys
-// costs.
+// decode, split into sections and trimmed key=value pairs) and the profile
+// functions' own (the first call after a change). Each load and profile
+// parse sees a changed file, as after an edit, so no cache takes it as
+// read. After the runs the program prints how many of each parse one load
+// of 10k keys costs, and what the stat that each of its profile calls makes
+// (another process may have replaced the file since the previous call)
+// costs alone: no load can take less.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +69,14 @@ size_t LoadOnce(const std::string& path) {
   return static_cast<size_t>(ini.GetSection(L"SECTION0", keys, values));
 }
 
+std::wstring_view Trim(std::wstring_view s) {
+  while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == L' ' || s.back() == L'\t' || s.back() == L'\r')) s.remove_suffix(1);
+  return s;
+}
+
+// What any reader of an ini file does: sections of key=value pairs, names
+// and values trimmed, comments and blank lines skipped.
 size_t PlainParse(const std::string& path) {
   std::string bytes;
   zeqx::ReadWholeFile(path, bytes);
@@ -76,14 +87,15 @@ size_t PlainParse(const std::string& path) {
   while (start < text.size()) {
     size_t end = text.find(L'\n', start);
     if (end == std::wstring::npos) end = text.size();
-    const std::wstring_view line(text.data() + start, end - start);
-    if (!line.empty() && line.front() == L'[') {
-      current = &sections[std::wstring(line.substr(1, line.find(L']') - 1))];
+    const std::wstring_view line = Trim(std::wstring_view(text.data() + start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == L';') continue;
+    if (line.front() == L'[') {
+      current = &sections[std::wstring(Trim(line.substr(1, line.find(L']') - 1)))];
     } else if (current) {
       const size_t eq = line.find(L'=');
-      if (eq != std::wstring_view::npos) current->emplace(line.substr(0, eq), line.substr(eq + 1));
+      current->emplace(Trim(line.substr(0, eq)), eq == std::wstring_view::npos ? L"" : Trim(line.substr(eq + 1)));
     }
-    start = end + 1;
   }
   return sections.size();
 }
@@ -141,12 +153,23 @@ int main(int argc, char** argv) {
     return LoadOnce(path);
   });
   const double plain = MedianSeconds(21, [&] { return PlainParse(path); });
+  // The load's profile calls: the section names, then per section its key
+  // list and one value per key.
+  const int calls = 1 + 10000 / 100 + 10000;
+  const double stats = MedianSeconds(21, [&] {
+    struct stat st;
+    int found = 0;
+    for (int i = 0; i < calls; ++i) found += ::stat(path.c_str(), &st) == 0;
+    return found;
+  });
   const double profile = MedianSeconds(21, [&] {
     Touch(path);
     return ProfileParse(path);
   });
   std::printf("10k keys: load %.3f ms; plain parse %.3f ms, ratio %.2f; profile parse %.3f ms, ratio %.2f\n",
               load * 1e3, plain * 1e3, load / plain, profile * 1e3, load / profile);
+  std::printf("          the %d stats of the file that the load's calls make take %.3f ms alone, ratio %.2f\n", calls,
+              stats * 1e3, stats / plain);
 
   benchmark::Shutdown();
   fs::remove_all(Folder());

@@ -96,8 +96,8 @@ const wchar_t* TranslateFormat(const wchar_t* format, std::wstring& scratch) {
 
 namespace zeqx {
 
-wchar_t ToUpper(wchar_t c) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale())); }
-wchar_t ToLower(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale())); }
+wchar_t ToUpperUnicode(wchar_t c) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale())); }
+wchar_t ToLowerUnicode(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale())); }
 bool IsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CLocale()) != 0; }
 
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {

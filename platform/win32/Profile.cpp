@@ -1,12 +1,16 @@
 // The profile functions over ini files. A parsed file is cached by path and
 // file stamp, with hash maps of its folded section and key names, so that a
 // lookup costs a stat and two hash probes and reading every key of a file
-// stays linear in its size. A write re-reads the file under a lock on its
+// stays linear in its size. A lookup allocates nothing: lines, names and
+// values are views into the text the document owns, and names are folded
+// into a scratch buffer. A write re-reads the file under a lock on its
 // folder, changes only the lines it must, and replaces the file atomically.
 #include "platform/win32/Profile.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/Crt.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/SettingsStore_p.h"
 #include "platform/win32/TextCodec.h"
@@ -41,42 +46,70 @@ std::wstring_view StripQuotes(std::wstring_view s) {
 
 bool HasLineBreak(const wchar_t* text) { return text && std::wcspbrk(text, L"\r\n") != nullptr; }
 
+// Folds name into scratch; the view lives until scratch next changes.
+std::wstring_view Folded(std::wstring_view name, std::wstring& scratch) {
+  zeqx::FoldCaseInto(name, scratch);
+  return scratch;
+}
+
+const std::wstring_view kLf = L"\n";
+const std::wstring_view kCrLf = L"\r\n";
+
 struct Line {
-  std::wstring text;
-  std::wstring end;  // "\n", "\r\n", or empty for a last line without one
+  std::wstring_view text;  // into the document's storage
+  std::wstring_view end;   // kLf, kCrLf, or empty for a last line without one
 };
 
 struct Entry {
-  std::wstring key;    // trimmed, as spelled in the file
-  std::wstring value;  // trimmed, one pair of enclosing quotes stripped
+  std::wstring_view key;    // trimmed, as spelled in the file
+  std::wstring_view value;  // trimmed, one pair of enclosing quotes stripped
   size_t line;
 };
 
 struct Section {
-  std::wstring name;
+  std::wstring_view name;
   size_t header;     // the line of [name]
   size_t end;        // the first line after the section
   size_t lastEntry;  // a new key goes after this line: its last key line or its header
-  std::vector<Entry> entries;
-  std::unordered_map<std::wstring, size_t> keys;  // folded key -> first entry of that name
+  size_t firstEntry, entryEnd;  // its entries in IniDoc::entries
+  std::unordered_map<std::wstring_view, size_t> keys;  // folded key -> first entry of that name
 };
 
+// Views point into source, added and folded, so a document is never copied
+// or moved.
 struct IniDoc {
+  IniDoc() = default;
+  IniDoc(const IniDoc&) = delete;
+  IniDoc& operator=(const IniDoc&) = delete;
+
   TextEncoding encoding = TextEncoding::Utf8;
-  std::wstring newline = L"\n";  // the file's own line end, for lines we add
+  std::wstring_view newline = kLf;  // the file's own line end, for lines we add
+  std::wstring source;              // the decoded file
+  std::deque<std::wstring> added;   // lines written by edits; a deque keeps them in place
   std::vector<Line> lines;
   std::vector<Section> sections;
-  std::unordered_map<std::wstring, size_t> index;  // folded section -> first section of that name
+  std::vector<Entry> entries;  // every section's, in file order
+  std::unordered_map<std::wstring_view, size_t> index;  // folded section -> first section of that name
+  // The folded names. Reserved to the length of all lines before it is
+  // filled, so it never reallocates under the views into it.
+  std::vector<wchar_t> folded;
 
-  const Section* FindSection(std::wstring_view name) const {
-    const auto it = index.find(zeqx::FoldCase(name));
+  std::wstring_view Keep(std::wstring text) { return added.emplace_back(std::move(text)); }
+  std::wstring_view KeepFolded(std::wstring_view name) {
+    const size_t at = folded.size();
+    std::transform(name.begin(), name.end(), std::back_inserter(folded), zeqx::ToUpper);
+    return std::wstring_view(folded.data() + at, name.size());
+  }
+
+  const Section* FindSection(std::wstring_view name, std::wstring& scratch) const {
+    const auto it = index.find(Folded(name, scratch));
     return it == index.end() ? nullptr : &sections[it->second];
   }
-  const Entry* FindEntry(std::wstring_view section, std::wstring_view key) const {
-    const Section* s = FindSection(section);
+  const Entry* FindEntry(std::wstring_view section, std::wstring_view key, std::wstring& scratch) const {
+    const Section* s = FindSection(section, scratch);
     if (!s) return nullptr;
-    const auto it = s->keys.find(zeqx::FoldCase(key));
-    return it == s->keys.end() ? nullptr : &s->entries[it->second];
+    const auto it = s->keys.find(Folded(key, scratch));
+    return it == s->keys.end() ? nullptr : &entries[it->second];
   }
 };
 
@@ -85,7 +118,12 @@ struct IniDoc {
 // of duplicate keys in a section is the one found.
 void Index(IniDoc& doc) {
   doc.sections.clear();
+  doc.entries.clear();
   doc.index.clear();
+  doc.folded.clear();
+  size_t chars = 0;
+  for (const Line& line : doc.lines) chars += line.text.size();
+  doc.folded.reserve(chars);
   for (size_t i = 0; i < doc.lines.size(); ++i) {
     const std::wstring_view t = Trim(doc.lines[i].text);
     if (t.empty() || t.front() == L';') continue;
@@ -93,40 +131,45 @@ void Index(IniDoc& doc) {
       if (!doc.sections.empty()) doc.sections.back().end = i;
       std::wstring_view name = t.substr(1);
       name = Trim(name.substr(0, name.find(L']')));
-      doc.index.emplace(zeqx::FoldCase(name), doc.sections.size());
-      doc.sections.push_back(Section{std::wstring(name), i, doc.lines.size(), i, {}, {}});
+      doc.index.emplace(doc.KeepFolded(name), doc.sections.size());
+      doc.sections.push_back(Section{name, i, doc.lines.size(), i, doc.entries.size(), doc.entries.size(), {}});
       continue;
     }
     if (doc.sections.empty()) continue;
-    Section& s = doc.sections.back();
     const size_t eq = t.find(L'=');
-    Entry entry{std::wstring(Trim(t.substr(0, eq))), L"", i};
+    Entry entry{Trim(t.substr(0, eq)), {}, i};
     if (eq != std::wstring_view::npos) entry.value = StripQuotes(Trim(t.substr(eq + 1)));
-    s.keys.emplace(zeqx::FoldCase(entry.key), s.entries.size());
-    s.entries.push_back(std::move(entry));
-    s.lastEntry = i;
+    doc.entries.push_back(entry);
+    doc.sections.back().entryEnd = doc.entries.size();
+    doc.sections.back().lastEntry = i;
+  }
+  for (Section& s : doc.sections) {
+    s.keys.reserve(s.entryEnd - s.firstEntry);
+    for (size_t e = s.firstEntry; e < s.entryEnd; ++e) s.keys.emplace(doc.KeepFolded(doc.entries[e].key), e);
   }
 }
 
 std::unique_ptr<IniDoc> Parse(const std::string& bytes) {
   auto doc = std::make_unique<IniDoc>();
-  const std::wstring text = zeqx::DecodeText(bytes, &doc->encoding);
+  doc->source = zeqx::DecodeText(bytes, &doc->encoding);
+  const std::wstring_view text = doc->source;
+  doc->lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), L'\n')) + 1);
   bool newlineSeen = false;
   for (size_t at = 0; at < text.size();) {
-    size_t nl = text.find(L'\n', at);
+    const size_t nl = text.find(L'\n', at);
     Line line;
-    if (nl == std::wstring::npos) {
+    if (nl == std::wstring_view::npos) {
       line.text = text.substr(at);
       at = text.size();
     } else {
       const size_t stop = nl > at && text[nl - 1] == L'\r' ? nl - 1 : nl;
       line.text = text.substr(at, stop - at);
-      line.end = text.substr(stop, nl + 1 - stop);
+      line.end = stop < nl ? kCrLf : kLf;
       at = nl + 1;
       if (!newlineSeen) doc->newline = line.end;
       newlineSeen = true;
     }
-    doc->lines.push_back(std::move(line));
+    doc->lines.push_back(line);
   }
   Index(*doc);
   return doc;
@@ -145,18 +188,49 @@ std::string Serialize(IniDoc& doc) {
   return zeqx::EncodeText(text, doc.encoding);
 }
 
+std::string NativePath(LPCWSTR fileName) { return fileName ? zeqx::WideToUtf8(fileName) : std::string(); }
+
 struct CachedFile {
+  std::string path;  // the file system's spelling of the caller's path
   FileStamp stamp;
   std::shared_ptr<const IniDoc> doc;
 };
 
+// Files are found by the caller's own path, so that a lookup converts
+// nothing; every lookup still stats the file, which another process may
+// have replaced since the last call.
 struct Cache {
   std::mutex mutex;
-  std::unordered_map<std::string, CachedFile> files;
+  std::unordered_map<std::wstring, CachedFile> files;
+  std::wstring key;     // scratch for the path looked up
+  std::wstring folded;  // scratch for the names looked up
 
-  void Put(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDoc> doc) {
-    if (files.size() >= kMaxCachedFiles && !files.count(path)) files.erase(files.begin());
-    files[path] = CachedFile{stamp, std::move(doc)};
+  void Put(LPCWSTR fileName, std::string path, const FileStamp& stamp, std::shared_ptr<const IniDoc> doc) {
+    key.assign(fileName);
+    if (files.size() >= kMaxCachedFiles && !files.count(key)) files.erase(files.begin());
+    files[key] = CachedFile{std::move(path), stamp, std::move(doc)};
+  }
+
+  // The file as it now is, or null when it is missing or unreadable. Valid
+  // while the mutex is held.
+  const IniDoc* Open(LPCWSTR fileName) {
+    if (!fileName || !*fileName) return nullptr;
+    key.assign(fileName);
+    const auto it = files.find(key);
+    const bool known = it != files.end();
+    const std::string converted = known ? std::string() : NativePath(fileName);
+    const std::string& path = known ? it->second.path : converted;
+    FileStamp stamp;
+    if (!zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
+    if (known && it->second.stamp == stamp) return it->second.doc.get();
+    // A change between the stamp and the read only makes the next call read
+    // the file again.
+    std::string bytes;
+    if (!zeqx::ReadWholeFile(path, bytes)) return nullptr;
+    std::shared_ptr<const IniDoc> doc = Parse(bytes);
+    const IniDoc* read = doc.get();
+    Put(fileName, path, stamp, std::move(doc));
+    return read;
   }
 };
 
@@ -166,24 +240,12 @@ Cache& Files() {
   return *cache;
 }
 
-std::string NativePath(LPCWSTR fileName) { return fileName ? zeqx::WideToUtf8(fileName) : std::string(); }
-
-// The file as it now is, or null when it is missing or unreadable.
-std::shared_ptr<const IniDoc> Open(LPCWSTR fileName) {
-  const std::string path = NativePath(fileName);
-  FileStamp stamp;
-  if (path.empty() || !zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
+// Runs read(document or null, scratch for names) under the cache's lock.
+template <class Read>
+DWORD WithFile(LPCWSTR fileName, Read read) {
   Cache& cache = Files();
   std::lock_guard<std::mutex> guard(cache.mutex);
-  const auto it = cache.files.find(path);
-  if (it != cache.files.end() && it->second.stamp == stamp) return it->second.doc;
-  // A change between the stamp and the read only makes the next call read
-  // the file again.
-  std::string bytes;
-  if (!zeqx::ReadWholeFile(path, bytes)) return nullptr;
-  std::shared_ptr<const IniDoc> doc = Parse(bytes);
-  cache.Put(path, stamp, doc);
-  return doc;
+  return read(cache.Open(fileName), cache.folded);
 }
 
 DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
@@ -194,24 +256,27 @@ DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(n);
 }
 
-// A list of NUL-terminated texts ended by one more NUL. A list that does not
-// fit is cut, its last text ends in two NULs, and the result is size - 2.
-DWORD CopyList(const std::vector<std::wstring_view>& items, LPWSTR buffer, DWORD size) {
+// A list of NUL-terminated texts, item(0) to item(count - 1), ended by one
+// more NUL. A list that does not fit is cut, its last text ends in two NULs,
+// and the result is size - 2.
+template <class Item>
+DWORD CopyList(size_t count, Item item, LPWSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   if (size == 1) {
     buffer[0] = L'\0';
     return 0;
   }
   size_t used = 0;
-  for (std::wstring_view item : items) {
-    if (used + item.size() + 2 > size) {
-      if (used < size - 2) std::wmemcpy(buffer + used, item.data(), size - 2 - used);
+  for (size_t i = 0; i < count; ++i) {
+    const std::wstring_view text = item(i);
+    if (used + text.size() + 2 > size) {
+      if (used < size - 2) std::wmemcpy(buffer + used, text.data(), size - 2 - used);
       buffer[size - 2] = L'\0';
       buffer[size - 1] = L'\0';
       return size - 2;
     }
-    std::wmemcpy(buffer + used, item.data(), item.size());
-    used += item.size();
+    std::wmemcpy(buffer + used, text.data(), text.size());
+    used += text.size();
     buffer[used++] = L'\0';
   }
   buffer[used] = L'\0';
@@ -249,7 +314,7 @@ UINT ParseInt(std::wstring_view s) {
 // when it was the file's unterminated last line.
 void InsertLine(IniDoc& doc, size_t at, std::wstring text) {
   if (at > 0 && doc.lines[at - 1].end.empty()) doc.lines[at - 1].end = doc.newline;
-  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), doc.newline});
+  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{doc.Keep(std::move(text)), doc.newline});
 }
 
 void EraseLines(IniDoc& doc, std::vector<std::pair<size_t, size_t>> ranges) {
@@ -274,8 +339,11 @@ bool Edit(IniDoc& doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
     if (found == doc.index.end()) return false;
     std::vector<std::pair<size_t, size_t>> doomed;
     const std::wstring foldedKey = zeqx::FoldCase(key);
-    for (const Entry& e : doc.sections[found->second].entries)
+    const Section& s = doc.sections[found->second];
+    for (size_t i = s.firstEntry; i < s.entryEnd; ++i) {
+      const Entry& e = doc.entries[i];
       if (zeqx::FoldCase(e.key) == foldedKey) doomed.emplace_back(e.line, e.line + 1);
+    }
     EraseLines(doc, doomed);
     return !doomed.empty();
   }
@@ -291,10 +359,10 @@ bool Edit(IniDoc& doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
     return true;
   }
   // The key keeps the spelling it has in the file.
-  const Entry& e = s.entries[entry->second];
-  std::wstring text = e.key + L"=" + value;
+  const Entry& e = doc.entries[entry->second];
+  std::wstring text = std::wstring(e.key) + L"=" + value;
   if (doc.lines[e.line].text == text) return false;
-  doc.lines[e.line].text = std::move(text);
+  doc.lines[e.line].text = doc.Keep(std::move(text));
   return true;
 }
 
@@ -305,47 +373,49 @@ extern "C" {
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName) {
   if (!section) return GetPrivateProfileSectionNamesW(buffer, size, fileName);
-  const std::shared_ptr<const IniDoc> doc = Open(fileName);
-  if (!key) {
-    std::vector<std::wstring_view> keys;
-    if (const Section* s = doc ? doc->FindSection(section) : nullptr)
-      for (const Entry& e : s->entries) keys.push_back(e.key);
-    return CopyList(keys, buffer, size);
-  }
-  if (const Entry* e = doc ? doc->FindEntry(section, key) : nullptr) return CopyText(e->value, buffer, size);
-  std::wstring_view fallback = defaultValue ? defaultValue : L"";
-  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
-  return CopyText(fallback, buffer, size);
+  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
+    if (!key) {
+      const Section* s = doc ? doc->FindSection(section, scratch) : nullptr;
+      const auto keyAt = [&](size_t i) { return doc->entries[s->firstEntry + i].key; };
+      return CopyList(s ? s->entryEnd - s->firstEntry : 0, keyAt, buffer, size);
+    }
+    if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
+      return CopyText(e->value, buffer, size);
+    std::wstring_view fallback = defaultValue ? defaultValue : L"";
+    while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+    return CopyText(fallback, buffer, size);
+  });
 }
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  const std::shared_ptr<const IniDoc> doc = Open(fileName);
-  std::vector<std::wstring_view> names;
-  if (doc)
-    for (const Section& s : doc->sections) names.push_back(s.name);
-  return CopyList(names, buffer, size);
+  return WithFile(fileName, [&](const IniDoc* doc, std::wstring&) {
+    const auto nameAt = [&](size_t i) { return doc->sections[i].name; };
+    return CopyList(doc ? doc->sections.size() : 0, nameAt, buffer, size);
+  });
 }
 
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  const std::shared_ptr<const IniDoc> doc = Open(fileName);
-  const Section* s = doc && section ? doc->FindSection(section) : nullptr;
-  std::vector<std::wstring> lines;
-  if (s) {
-    for (const Entry& e : s->entries) {
+  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
+    const Section* s = doc && section ? doc->FindSection(section, scratch) : nullptr;
+    std::vector<std::wstring> lines;
+    for (size_t i = s ? s->firstEntry : 0; s && i < s->entryEnd; ++i) {
       // key=value as the file has it: the value keeps its quotes.
+      const Entry& e = doc->entries[i];
       const std::wstring_view t = Trim(doc->lines[e.line].text);
       const size_t eq = t.find(L'=');
-      lines.push_back(eq == std::wstring_view::npos ? e.key : e.key + L"=" + std::wstring(Trim(t.substr(eq + 1))));
+      lines.emplace_back(e.key);
+      if (eq != std::wstring_view::npos) lines.back().append(L"=").append(Trim(t.substr(eq + 1)));
     }
-  }
-  return CopyList(std::vector<std::wstring_view>(lines.begin(), lines.end()), buffer, size);
+    const auto lineAt = [&](size_t i) -> std::wstring_view { return lines[i]; };
+    return CopyList(lines.size(), lineAt, buffer, size);
+  });
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
-  const std::shared_ptr<const IniDoc> doc = Open(fileName);
-  const Entry* e = doc && section && key ? doc->FindEntry(section, key) : nullptr;
-  if (!e || e->value.empty()) return static_cast<UINT>(defaultValue);
-  return ParseInt(e->value);
+  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
+    const Entry* e = doc && section && key ? doc->FindEntry(section, key, scratch) : nullptr;
+    return !e || e->value.empty() ? static_cast<UINT>(defaultValue) : ParseInt(e->value);
+  });
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
@@ -374,7 +444,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   if (stamp.exists) {
     Cache& cache = Files();
     std::lock_guard<std::mutex> guard(cache.mutex);
-    cache.Put(path, stamp, std::move(doc));
+    cache.Put(fileName, path, stamp, std::move(doc));
   }
   return TRUE;
 }

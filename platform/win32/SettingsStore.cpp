@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/win32/Crt.h"
@@ -13,9 +14,14 @@
 namespace zeqx {
 
 std::wstring FoldCase(std::wstring_view name) {
-  std::wstring out(name);
-  for (wchar_t& c : out) c = ToUpper(c);
+  std::wstring out;
+  FoldCaseInto(name, out);
   return out;
+}
+
+void FoldCaseInto(std::wstring_view name, std::wstring& out) {
+  out.resize(name.size());
+  std::transform(name.begin(), name.end(), out.begin(), ToUpper);
 }
 
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {

@@ -12,6 +12,9 @@ namespace zeqx {
 
 // Names are compared by their upper-cased form (full Unicode mapping).
 std::wstring FoldCase(std::wstring_view name);
+// The same into out, whose storage is reused: lookups fold without
+// allocating.
+void FoldCaseInto(std::wstring_view name, std::wstring& out);
 
 // Identity and state of a file. A writer always renames a new file into
 // place, so the inode changes with every write of ours; size and the
