@@ -1,6 +1,8 @@
 // The special folders over the XDG base directories.
 #include "platform/win32/Shell.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -20,6 +22,14 @@ std::string ConfigHome() {
   return std::string();
 }
 
+// The XDG base directories ask for a missing folder to be made private to
+// its user (0700); its missing parents get the usual mode.
+bool CreatePrivateFolder(const std::string& folder) {
+  const std::string parent = zeqx::FolderOf(folder);
+  if (!zeqx::IsDirectory(parent) && !zeqx::CreateDirectories(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || zeqx::IsDirectory(folder);
+}
+
 }  // namespace
 
 BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
@@ -32,7 +42,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::wstring wide = zeqx::Utf8ToWide(folder);
   if (folder.empty() || wide.size() >= MAX_PATH) return FALSE;
-  if (!zeqx::IsDirectory(folder) && !(create && zeqx::CreateDirectories(folder))) return FALSE;
+  if (!zeqx::IsDirectory(folder) && !(create && CreatePrivateFolder(folder))) return FALSE;
   std::wmemcpy(path, wide.c_str(), wide.size() + 1);
   return TRUE;
 }

@@ -14,6 +14,6 @@ extern "C" {
 // Writes the folder (no trailing separator) into path, which holds MAX_PATH
 // characters. FALSE, with path empty, for an unknown folder, a folder whose
 // name does not fit, a missing one that was not to be created, or one that
-// could not be created.
+// could not be created. A folder created here is private to its user (0700).
 ZEQX_PLATFORM_API BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 }

@@ -113,6 +113,26 @@ TEST_F(AppInfoTest, KeyThatCannotBeOpenedLeavesTheFoldersEmpty) {
   EXPECT_TRUE(info.GetR17Path().IsEmpty());
 }
 
+TEST_F(AppInfoTest, ReadingAgainKeepsWhatItDoesNotFind) {
+  InstallProduct(L"first");
+  SetValue(L"UserName", L"王工");
+  CZeQxProductInfo info;
+  ASSERT_TRUE(info.ReadAppInfo());
+
+  SetValue(L"ProductName", L"second");
+  DeleteValue(L"UserName");
+  ASSERT_TRUE(info.ReadAppInfo());
+  EXPECT_STREQ(info.ProductName(), L"second");
+  EXPECT_STREQ(info.UserName(), L"王工");  // absent now: left as the first reading left it
+
+  // A key that cannot be opened any more leaves the folders of the last success.
+  WriteIdentity(L"SOFTWARE\\ZelKor\\Nobody");
+  EXPECT_FALSE(info.ReadAppInfo());
+  EXPECT_STREQ(info.RegPath(), L"SOFTWARE\\ZelKor\\Nobody");
+  EXPECT_STREQ(info.ProductName(), L"second");
+  EXPECT_EQ(info.GetDwgPath(), (WInstall() + L"/Dwg/").c_str());
+}
+
 TEST_F(AppInfoTest, LongTextsAreCutToTheirField) {
   InstallProduct(std::wstring(600, L'名'));
   SetValue(L"UserName", std::wstring(100, L'u'));

@@ -1,6 +1,7 @@
 // The roaming application-data folder: where it is found, when it is
 // created, and when there is none.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -55,6 +56,26 @@ TEST(Shell, CreatedOnlyWhenAsked) {
   EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA | CSIDL_FLAG_CREATE, FALSE));
   EXPECT_EQ(path, Wide(folder));
   EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));  // exists now
+}
+
+TEST(Shell, ACreatedFolderIsPrivateAndAnExistingOneKeepsItsMode) {
+  TempDir temp;
+  const std::string created = temp.file("new/config");
+  const std::string existing = temp.file("old");
+  ASSERT_EQ(::mkdir(existing.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(existing.c_str(), 0755), 0);  // whatever the umask
+  const struct {
+    std::string folder;
+    mode_t mode;
+  } cases[] = {{created, 0700}, {existing, 0755}};
+  for (const auto& c : cases) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.folder.c_str());
+    wchar_t path[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, TRUE)) << c.folder;
+    struct stat st;
+    ASSERT_EQ(::stat(c.folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.folder;
+  }
 }
 
 TEST(Shell, RefusesUnknownFoldersAndNamesTooLong) {
