@@ -5,6 +5,7 @@
 
 #include "database/QXDbSource_p.h"
 #include "foundation/QXException.h"
+#include "platform/win32/Crt.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Module.h"
 #include "platform/zevfc/ADODatabase.h"
@@ -14,11 +15,16 @@ namespace {
 const wchar_t kSourceFile[] = L"QXDbSource";
 
 // A value that could end its attribute or open a quoted one goes in double
-// quotes, the connection-string way; the rest stays exactly as given (a
-// quote inside an unquoted value is an ordinary character).
+// quotes, the connection-string way, and so does one with blanks at an end,
+// which a reader drops from an unquoted value (file names keep them here);
+// the rest stays exactly as given (a quote inside an unquoted value is an
+// ordinary character).
 CString ConnectValue(const wchar_t* value) {
   CString text(value);
-  if (text.FindOneOf(L";\"") < 0 && !(text.GetLength() > 0 && text[0] == L'\'')) return text;
+  const int length = text.GetLength();
+  const bool plain = text.FindOneOf(L";\"") < 0 &&
+                     !(length > 0 && (text[0] == L'\'' || zeqx::IsSpace(text[0]) || zeqx::IsSpace(text[length - 1])));
+  if (plain) return text;
   text.Replace(L"\"", L"\"\"");
   return L"\"" + text + L"\"";
 }

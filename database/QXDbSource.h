@@ -28,9 +28,10 @@ class QXBASELIB_API CQxDataSource {
 
   // "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=<path>;Persist Security
   // Info=False;" and, when password is not NULL, "Jet OLEDB:Database
-  // Password=<password>". A path or password holding ';' or '"', or
-  // starting with '\'', is put in double quotes (inner '"' doubled), so that
-  // it cannot add attributes; any other text is used as it stands.
+  // Password=<password>". A path or password holding ';' or '"', starting
+  // with '\'', or with a blank at either end, is put in double quotes (inner
+  // '"' doubled), so that it cannot add attributes and names exactly that
+  // file; any other text is used as it stands.
   static CString CreateAccessConnectStr(const wchar_t* path, const wchar_t* password);
 
   // 1 when the database is open. A NULL path opens the database named

@@ -33,6 +33,9 @@ void CheckDatabaseFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return;
   if (S_ISDIR(st.st_mode)) throw Error("the Data Source is a folder, not a database file: " + path);
+  // A device or a pipe reports no size, so it would pass for an empty
+  // database while it swallows or garbles what is written to it.
+  if (!S_ISREG(st.st_mode)) throw Error("the Data Source is not a regular file; it was left unchanged: " + path);
   if (st.st_size == 0) return;
   char head[20] = {};
   std::ifstream in(path, std::ios::binary);
@@ -120,7 +123,9 @@ void Database::Fail() const { throw Error(sqlite3_errmsg(m_db)); }
 int64_t Database::Execute(const std::string& sql) {
   sqlite3* db = Handle();
   const char* tail = sql.c_str();
-  const char* const end = tail + sql.size();
+  // SQLite reads a statement only up to a NUL, so that is where the text
+  // ends; past it the loop would find no statement and never move on.
+  const char* const end = tail + std::strlen(tail);
   int64_t changed = 0;
   bool ran = false;
   while (tail < end) {

@@ -36,6 +36,10 @@ TEST(QxDataSource, ConnectionStrings) {
        L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"/x/a.mdb;Mode=Read\";Persist Security Info=False;"},
       {L"/x/say \"hi\".mdb", nullptr,
        L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"/x/say \"\"hi\"\".mdb\";Persist Security Info=False;"},
+      // Blanks at an end are part of a file name, so they are kept in quotes.
+      {L" /x/a.mdb ", nullptr,
+       L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\" /x/a.mdb \";Persist Security Info=False;"},
+      {L" 'q'", nullptr, L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\" 'q'\";Persist Security Info=False;"},
       {L"'q.mdb", L"a;b",
        L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"'q.mdb\";Persist Security Info=False;"
        L"Jet OLEDB:Database Password=\"a;b\""},
@@ -166,13 +170,16 @@ TEST_F(QxDataSourceOnServer, AFailedOpenKeepsTheWrapperAndTheFile) {
   EXPECT_EQ(source.Open(File("new.mdb").c_str(), CQxDataSource::QXDB_ACCESS), 1);
 }
 
-// A path that holds ';' names one file and adds no attribute.
-TEST_F(QxDataSourceOnServer, APathWithASemicolonIsOneFile) {
-  CQxDataSource source;
-  ASSERT_EQ(source.Open(File("a.mdb;Mode=Read").c_str(), CQxDataSource::QXDB_ACCESS), 1);
-  EXPECT_EQ(source.ExecuteSQL(L"CREATE TABLE t(v)"), 1);
-  source.Close();
-  EXPECT_TRUE(zeqx_test::FileExists(m_dir.file("a.mdb;Mode=Read")));
+// A path that holds ';' or ends in a blank names exactly that file and adds
+// no attribute.
+TEST_F(QxDataSourceOnServer, APathIsOneFileAsNamed) {
+  for (const char* name : {"a.mdb;Mode=Read", "a.mdb "}) {
+    CQxDataSource source;
+    ASSERT_EQ(source.Open(File(name).c_str(), CQxDataSource::QXDB_ACCESS), 1) << name;
+    EXPECT_EQ(source.ExecuteSQL(L"CREATE TABLE t(v)"), 1) << name;
+    source.Close();
+    EXPECT_TRUE(zeqx_test::FileExists(m_dir.file(name))) << name;
+  }
   EXPECT_FALSE(zeqx_test::FileExists(m_dir.file("a.mdb")));
 }
 

@@ -3,6 +3,8 @@
 // and messages of failures.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ComSupport.h"
 #include "platform/win32/TextCodec.h"
@@ -72,8 +74,13 @@ TEST_F(AdoServer, ConnectionStatesAndStatements) {
   LONG affected = -1;
   EXPECT_EQ(m_connection->Execute(_bstr_t(L"CREATE TABLE t(v); INSERT INTO t VALUES(1),(2),(3)"), &affected, 0, NULL), S_OK);
   EXPECT_EQ(affected, 3);
-  EXPECT_EQ(m_connection->Execute(_bstr_t(L"DELETE FROM t WHERE v > 1"), &affected, 0, NULL), S_OK);
-  EXPECT_EQ(affected, 2);
+  EXPECT_EQ(m_connection->Execute(_bstr_t(L"DELETE FROM t WHERE v = 2"), &affected, 0, NULL), S_OK);
+  EXPECT_EQ(affected, 1);
+  // A BSTR may hold a NUL: the statement ends there, as SQLite reads it.
+  const wchar_t withNul[] = L"DELETE FROM t WHERE v = 3;\0DELETE FROM t";
+  _bstr_t cut(SysAllocStringLen(withNul, static_cast<UINT>(std::size(withNul) - 1)), false);
+  EXPECT_EQ(m_connection->Execute(cut, &affected, 0, NULL), S_OK);
+  EXPECT_EQ(affected, 1);
   EXPECT_EQ(m_connection->Execute(_bstr_t(L"SELEC 1"), &affected, 0, NULL), E_FAIL);
   EXPECT_EQ(Description(), L"near \"SELEC\": syntax error");
   EXPECT_EQ(m_connection->Close(), S_OK);

@@ -1,6 +1,7 @@
 // The SQLite engine of the ADO server: which files it opens, creates and
 // refuses, statements and typed query results, and SQLite's messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "servers/ado/SqliteDatabase.h"
@@ -100,6 +101,11 @@ TEST(SqliteDatabase, RefusesFilesItCannotOpenAndLeavesThemUnchanged) {
     EXPECT_EQ(zeqx_test::ReadFile(path), c.bytes) << c.name;
   }
   EXPECT_NE(OpenError(ConnectTo(dir.path())).find("folder"), std::string::npos);
+  // Devices and pipes have no size to tell them from an empty database.
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, std::string("/dev/null")})
+    EXPECT_NE(OpenError(ConnectTo(path)).find("not a regular file"), std::string::npos) << path;
 }
 
 TEST(SqliteDatabase, RefusesPasswordsAndBadConnectionStrings) {
