@@ -2,6 +2,7 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/FileSystem.h"
@@ -13,21 +14,25 @@ CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXML
 
 // A file that is there but does not load gets an empty tree, which the next
 // write puts in its place: its bytes are kept beside it first, as
-// "<name>.bak". An earlier copy that holds other bytes is never replaced;
-// the next free "<name>.bak.<n>" takes them instead.
+// "<name>.bak", with the file's own permissions. Whatever is already at a
+// copy's name and does not hold the same bytes (another copy, a folder,
+// something unreadable) is never replaced; the next free "<name>.bak.<n>"
+// takes them instead.
 void KeepUnloadableFile(const wchar_t* lpszFile) {
   if (!lpszFile) return;
   const std::string file = zeqx::WideToUtf8(lpszFile);
   std::string bytes;
   if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  std::error_code error;
+  const auto perms = std::filesystem::status(file, error).permissions() & std::filesystem::perms::all;
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
-    std::string kept;
-    if (!zeqx::ReadWholeFile(copy, kept)) {
-      zeqx::WriteFileAtomically(copy, bytes);
+    if (std::filesystem::symlink_status(copy, error).type() == std::filesystem::file_type::not_found) {
+      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(perms));
       return;
     }
-    if (kept == bytes) return;
+    std::string kept;
+    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return;
   }
 }
 

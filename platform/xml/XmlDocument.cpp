@@ -184,7 +184,7 @@ class DomNode final : public ComObject<XTPXML::IXMLDOMNode, ULONG> {
         node->m_node.parent() != m_node) {
       return E_INVALIDARG;
     }
-    m_doc->Detach(node->m_node);
+    if (!m_doc->Detach(node->m_node)) return E_FAIL;
     if (removed) {
       node->AddRef();
       *removed = node;
@@ -257,9 +257,9 @@ pugi::xml_node Document::RemovedStore() {
   return m_removed;
 }
 
-void Document::Detach(pugi::xml_node node) {
+bool Document::Detach(pugi::xml_node node) {
   m_found = pugi::xml_node();
-  RemovedStore().append_move(node);
+  return RemovedStore().append_move(node);
 }
 
 void Document::RemoveAttribute(pugi::xml_node element, pugi::xml_attribute attribute) {

@@ -35,11 +35,12 @@ class Document {
   // of a first element is remembered.
   pugi::xml_node FindChild(pugi::xml_node parent, const char* name, int nIndex = 0);
 
-  // Takes node (an element) out of the tree without freeing it: pugixml
-  // frees removed nodes, while sections and DOM objects may still hold
-  // them. Removed nodes live under a top-level element that is never
-  // written, until the document goes.
-  void Detach(pugi::xml_node node);
+  // Takes node out of the tree without freeing it: pugixml frees removed
+  // nodes, while sections and DOM objects may still hold them. Removed
+  // nodes live under a top-level element that is never written, until the
+  // document goes. False, and nothing moved, for a node that no element
+  // can hold (a declaration, a document type).
+  bool Detach(pugi::xml_node node);
   // Removes an attribute; a DOM object that stands for it is moved onto a
   // copy that outlives the removal.
   void RemoveAttribute(pugi::xml_node element, pugi::xml_attribute attribute);
