@@ -23,7 +23,9 @@ class Document {
 
   // False (and this document left empty) when the file cannot be read or
   // is not well-formed XML with an element. UTF-8 and UTF-16 are found by
-  // BOM or declaration.
+  // BOM or declaration; a declaration of code page 936 (GB2312, GBK) is
+  // followed, and one of any other encoding refused unless the bytes are
+  // UTF-8 all the same.
   bool Load(const std::string& path);
   // The document as UTF-8 with a declaration, indented when formatted.
   std::string Serialize(bool formatted);
@@ -52,6 +54,7 @@ class Document {
 
  private:
   friend class DomNode;
+  bool ReadAsDeclared(const std::string& path);
   pugi::xml_node RemovedStore();
 
   size_t m_loadedSize = 0;  // of the file loaded, to size the text that saving makes

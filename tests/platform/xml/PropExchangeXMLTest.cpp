@@ -202,12 +202,20 @@ TEST(PropExchangeXML, LoadsUtf16AndUtf8AndRefusesWhatIsNoXml) {
     BOOL ok;
   };
   const std::string utf8 = "<Boot name='长度'/>";
+  const auto declared = [&](const char* encoding) {
+    return std::string("<?xml version='1.0' encoding='") + encoding + "'?>";
+  };
+  const std::string cp936 = zeqx::WideToCp936(L"<Boot name='长度'/>");
   const Case cases[] = {
       {"utf16le-bom", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16LeBom), TRUE},
       {"utf16be-bom", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16BeBom), TRUE},
       {"utf16le-declaration", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16LeBom).substr(2), TRUE},
       {"utf8-bom", "\xEF\xBB\xBF" + utf8, TRUE},
       {"utf8", utf8, TRUE},
+      {"gb2312", declared("GB2312") + cp936, TRUE},
+      {"gbk-utf8-bom", "\xEF\xBB\xBF" + declared("gbk") + utf8, TRUE},
+      {"other-but-utf8", declared("windows-1252") + utf8, TRUE},
+      {"other-not-utf8", declared("Shift_JIS") + cp936, FALSE},
       {"empty", "", FALSE},
       {"declaration-only", "<?xml version='1.0'?>", FALSE},
       {"text", "Boot = 1", FALSE},
