@@ -23,12 +23,14 @@ void KeepUnloadableFile(const wchar_t* lpszFile) {
   const std::string file = zeqx::WideToUtf8(lpszFile);
   std::string bytes;
   if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  namespace fs = std::filesystem;
   std::error_code error;
-  const auto perms = std::filesystem::status(file, error).permissions() & std::filesystem::perms::all;
+  const fs::perms perms = fs::status(file, error).permissions();
+  const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
-    if (std::filesystem::symlink_status(copy, error).type() == std::filesystem::file_type::not_found) {
-      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(perms));
+    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
+      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode));
       return;
     }
     std::string kept;
