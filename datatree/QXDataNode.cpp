@@ -2,6 +2,7 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/FileSystem.h"
@@ -13,21 +14,27 @@ CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXML
 
 // A file that is there but does not load gets an empty tree, which the next
 // write puts in its place: its bytes are kept beside it first, as
-// "<name>.bak". An earlier copy that holds other bytes is never replaced;
-// the next free "<name>.bak.<n>" takes them instead.
+// "<name>.bak", with the file's own permissions. Whatever is already at a
+// copy's name and does not hold the same bytes (another copy, a folder,
+// something unreadable) is never replaced; the next free "<name>.bak.<n>"
+// takes them instead.
 void KeepUnloadableFile(const wchar_t* lpszFile) {
   if (!lpszFile) return;
   const std::string file = zeqx::WideToUtf8(lpszFile);
   std::string bytes;
   if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::perms perms = fs::status(file, error).permissions();
+  const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
-    std::string kept;
-    if (!zeqx::ReadWholeFile(copy, kept)) {
-      zeqx::WriteFileAtomically(copy, bytes);
+    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
+      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode));
       return;
     }
-    if (kept == bytes) return;
+    std::string kept;
+    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return;
   }
 }
 

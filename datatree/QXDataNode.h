@@ -17,8 +17,9 @@
 // through a temporary file that replaces it. A file that exists but does
 // not load (not XML, or no "Boot" root) gives an empty tree, as a missing
 // file does, and is first copied to "<name>.bak" (or "<name>.bak.<n>" when
-// an earlier copy holds other bytes) so that the next write cannot lose it. Value text forms are those of CXTPPropExchangeXMLNode;
-// `long` keys hold this platform's long.
+// something else already has that name) so that the next write cannot lose
+// it. Value text forms are those of CXTPPropExchangeXMLNode; `long` keys
+// hold this platform's long.
 #pragma once
 
 #include "datatree/QXArray.h"

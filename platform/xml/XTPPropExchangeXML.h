@@ -7,9 +7,12 @@
 // The choices of this layer, made so that a tree never loses or duplicates
 // data:
 // - Files: LoadFromFile reads UTF-8 and UTF-16 (found by BOM or by the
-//   declaration); SaveToFile always writes the whole document, also when
-//   called on a child's section, as UTF-8 with a declaration, indented when
-//   its flag is TRUE, to a temporary file that then replaces the target.
+//   declaration), and code page 936 when the declaration names it; a
+//   document declaring any other encoding loads only when its bytes are
+//   UTF-8, since saving labels it so. SaveToFile always writes the whole
+//   document, also when called on a child's section, as UTF-8 with a
+//   declaration, indented when its flag is TRUE, to a temporary file that
+//   then replaces the target.
 // - Sections: GetSection takes the first child element of that name. A
 //   storing section whose element is missing creates it when it is
 //   prepared (OnBeforeExchange), and only then, so asking for the same name

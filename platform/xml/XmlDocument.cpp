@@ -2,12 +2,14 @@
 // objects over it.
 #include "platform/xml/XmlDocument_p.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "platform/com/ComObject.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/TextCodec.h"
 
 namespace zeqx::xml {
@@ -184,7 +186,7 @@ class DomNode final : public ComObject<XTPXML::IXMLDOMNode, ULONG> {
         node->m_node.parent() != m_node) {
       return E_INVALIDARG;
     }
-    m_doc->Detach(node->m_node);
+    if (!m_doc->Detach(node->m_node)) return E_FAIL;
     if (removed) {
       node->AddRef();
       *removed = node;
@@ -207,9 +209,29 @@ bool Document::Load(const std::string& path) {
   const auto size = std::filesystem::file_size(path, error);
   m_loadedSize = error ? 0 : static_cast<size_t>(size);
   const pugi::xml_parse_result result = doc.load_file(path.c_str(), pugi::parse_full, pugi::encoding_auto);
-  if (result && RootElement()) return true;
+  if (result && (result.encoding != pugi::encoding_utf8 || ReadAsDeclared(path)) && RootElement()) return true;
   doc.reset();
   return false;
+}
+
+// pugixml takes a document for UTF-8 unless a BOM or its first bytes show
+// UTF-16 or UTF-32, or its declaration names Latin-1; saving then labels it
+// UTF-8. So a document that declares another encoding is read again from
+// code page 936 when it names that (files from Chinese Windows), and is
+// otherwise kept only when its bytes are UTF-8 anyway.
+bool Document::ReadAsDeclared(const std::string& path) {
+  const pugi::xml_node decl = doc.first_child();
+  std::string name = decl.type() == pugi::node_declaration ? decl.attribute("encoding").value() : "";
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") return true;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return true;  // the BOM outweighs the declaration
+  if (name == "gb2312" || name == "gbk" || name == "cp936" || name == "windows-936") {
+    const std::string text = WideToUtf8(Cp936ToWide(bytes));
+    return doc.load_buffer(text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+  }
+  return IsValidUtf8(bytes);
 }
 
 std::string Document::Serialize(bool formatted) {
@@ -257,9 +279,9 @@ pugi::xml_node Document::RemovedStore() {
   return m_removed;
 }
 
-void Document::Detach(pugi::xml_node node) {
+bool Document::Detach(pugi::xml_node node) {
   m_found = pugi::xml_node();
-  RemovedStore().append_move(node);
+  return RemovedStore().append_move(node);
 }
 
 void Document::RemoveAttribute(pugi::xml_node element, pugi::xml_attribute attribute) {

@@ -23,7 +23,9 @@ class Document {
 
   // False (and this document left empty) when the file cannot be read or
   // is not well-formed XML with an element. UTF-8 and UTF-16 are found by
-  // BOM or declaration.
+  // BOM or declaration; a declaration of code page 936 (GB2312, GBK) is
+  // followed, and one of any other encoding refused unless the bytes are
+  // UTF-8 all the same.
   bool Load(const std::string& path);
   // The document as UTF-8 with a declaration, indented when formatted.
   std::string Serialize(bool formatted);
@@ -35,11 +37,12 @@ class Document {
   // of a first element is remembered.
   pugi::xml_node FindChild(pugi::xml_node parent, const char* name, int nIndex = 0);
 
-  // Takes node (an element) out of the tree without freeing it: pugixml
-  // frees removed nodes, while sections and DOM objects may still hold
-  // them. Removed nodes live under a top-level element that is never
-  // written, until the document goes.
-  void Detach(pugi::xml_node node);
+  // Takes node out of the tree without freeing it: pugixml frees removed
+  // nodes, while sections and DOM objects may still hold them. Removed
+  // nodes live under a top-level element that is never written, until the
+  // document goes. False, and nothing moved, for a node that no element
+  // can hold (a declaration, a document type).
+  bool Detach(pugi::xml_node node);
   // Removes an attribute; a DOM object that stands for it is moved onto a
   // copy that outlives the removal.
   void RemoveAttribute(pugi::xml_node element, pugi::xml_attribute attribute);
@@ -51,6 +54,7 @@ class Document {
 
  private:
   friend class DomNode;
+  bool ReadAsDeclared(const std::string& path);
   pugi::xml_node RemovedStore();
 
   size_t m_loadedSize = 0;  // of the file loaded, to size the text that saving makes

@@ -44,7 +44,8 @@ struct IXMLDOMNode : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_childNodes(IXMLDOMNodeList** list) = 0;
   // S_FALSE and NULL for a node that is not an element.
   virtual HRESULT STDMETHODCALLTYPE get_attributes(IXMLDOMNamedNodeMap** map) = 0;
-  // E_INVALIDARG unless child is a child of this node. removed (may be
+  // E_INVALIDARG unless child is a child of this node; E_FAIL for a
+  // document's declaration or document type, which stay. removed (may be
   // NULL) receives the removed node.
   virtual HRESULT STDMETHODCALLTYPE removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) = 0;
 

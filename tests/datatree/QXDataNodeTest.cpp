@@ -2,6 +2,7 @@
 // a section object and the direction it leaves the object in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "datatree/QXDataNode.h"
@@ -88,6 +89,23 @@ TEST(QXDataNode, AnEarlierCopyIsNeverReplaced) {
   EXPECT_EQ(ReadFile(file + ".bak.1"), "broken <");
   EXPECT_EQ(ReadFile(file + ".bak.2"), "broken again <");
   EXPECT_FALSE(FileExists(file + ".bak.3"));
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+}
+
+// The copy is as private as the file, and a folder at the copy's name
+// neither takes the copy nor lets the write go ahead without one.
+TEST(QXDataNode, CopyOfAFileThatDoesNotLoadKeepsItsPermissionsAndFindsAFreeName) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  fs::create_directory(file + ".bak");
+  WriteFile(file, "private <");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  CQXDataNode(Wide(file)).WriteToFile(L"");
+  EXPECT_TRUE(fs::is_directory(file + ".bak"));
+  EXPECT_EQ(ReadFile(file + ".bak.1"), "private <");
+  EXPECT_EQ(fs::status(file + ".bak.1").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadXmlTree(file), "Boot{}");
 }
 

@@ -30,6 +30,17 @@ CXTPPropExchangeXMLNode* Prepared(CXTPPropExchangeXMLNode* node) {
   return node;
 }
 
+// A node's children, and how many there are.
+XTPXML::IXMLDOMNodeListPtr ChildNodes(const XTPXML::IXMLDOMNodePtr& node, long& length) {
+  XTPXML::IXMLDOMNodeListPtr list;
+  length = -1;
+  EXPECT_EQ(node->get_childNodes(&list), S_OK);
+  if (list) {
+    EXPECT_EQ(list->get_length(&length), S_OK);
+  }
+  return list;
+}
+
 CXTPPropExchangeXMLNode* LoadedRoot(const std::string& path) {
   CXTPPropExchangeXMLNode* root = NewRoot(TRUE);
   EXPECT_TRUE(root->LoadFromFile(zeqx::Utf8ToWide(path).c_str()));
@@ -191,12 +202,20 @@ TEST(PropExchangeXML, LoadsUtf16AndUtf8AndRefusesWhatIsNoXml) {
     BOOL ok;
   };
   const std::string utf8 = "<Boot name='长度'/>";
+  const auto declared = [&](const char* encoding) {
+    return std::string("<?xml version='1.0' encoding='") + encoding + "'?>";
+  };
+  const std::string cp936 = zeqx::WideToCp936(L"<Boot name='长度'/>");
   const Case cases[] = {
       {"utf16le-bom", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16LeBom), TRUE},
       {"utf16be-bom", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16BeBom), TRUE},
       {"utf16le-declaration", zeqx::EncodeText(text, zeqx::TextEncoding::Utf16LeBom).substr(2), TRUE},
       {"utf8-bom", "\xEF\xBB\xBF" + utf8, TRUE},
       {"utf8", utf8, TRUE},
+      {"gb2312", declared("GB2312") + cp936, TRUE},
+      {"gbk-utf8-bom", "\xEF\xBB\xBF" + declared("gbk") + utf8, TRUE},
+      {"other-but-utf8", declared("windows-1252") + utf8, TRUE},
+      {"other-not-utf8", declared("Shift_JIS") + cp936, FALSE},
       {"empty", "", FALSE},
       {"declaration-only", "<?xml version='1.0'?>", FALSE},
       {"text", "Boot = 1", FALSE},
@@ -277,9 +296,7 @@ TEST(PropExchangeXML, DomNodesHaveOneIdentityAndOutliveTheirRemoval) {
   EXPECT_EQ(element->get_parentNode(&parent), S_FALSE);
   EXPECT_EQ(parent, nullptr);
   EXPECT_TRUE(child->ExchangeInt(L"late", v));
-  XTPXML::IXMLDOMNodeListPtr list;
-  ASSERT_EQ(rootElement->get_childNodes(&list), S_OK);
-  EXPECT_EQ(list->get_length(&length), S_OK);
+  ChildNodes(rootElement, length);
   EXPECT_EQ(length, 0);
   EXPECT_FALSE(root->IsSectionExists(L"C"));
 }
@@ -289,14 +306,11 @@ TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
   const std::string file = dir.file("kinds.xml");
   zeqx_test::WriteFile(file, "<Boot>t<!--c--><A/><![CDATA[x]]><?p q?></Boot>");
   Section root(LoadedRoot(file));
-  const XTPXML::IXMLDOMNodePtr element = root->GetSectionNode();
-  XTPXML::IXMLDOMNodeListPtr list;
-  ASSERT_EQ(element->get_childNodes(&list), S_OK);
+  long length = 0;
+  const XTPXML::IXMLDOMNodeListPtr list = ChildNodes(root->GetSectionNode(), length);
   const XTPXML::DOMNodeType types[] = {XTPXML::NODE_TEXT, XTPXML::NODE_COMMENT, XTPXML::NODE_ELEMENT,
                                        XTPXML::NODE_CDATA_SECTION, XTPXML::NODE_PROCESSING_INSTRUCTION};
   const wchar_t* names[] = {L"#text", L"#comment", L"A", L"#cdata-section", L"p"};
-  long length = 0;
-  ASSERT_EQ(list->get_length(&length), S_OK);
   ASSERT_EQ(length, 5);
   for (long i = 0; i < length; ++i) {
     XTPXML::IXMLDOMNodePtr item;
@@ -316,6 +330,31 @@ TEST(PropExchangeXML, ChildListsShowEveryNodeTypeInOrder) {
   EXPECT_EQ(list->get_item(-1, &none), S_FALSE);
 }
 
+// The document node's children: what no element can hold is refused, not
+// reported as removed while it stays.
+TEST(PropExchangeXML, DocumentKeepsWhatItCannotRemove) {
+  TempDir dir;
+  const std::string file = dir.file("top.xml");
+  zeqx_test::WriteFile(file, "<?xml version='1.0'?><!DOCTYPE Boot><!--c--><Boot/>");
+  Section root(LoadedRoot(file));
+  const XTPXML::IXMLDOMNodePtr element = root->GetSectionNode();
+  XTPXML::IXMLDOMNodePtr document;
+  ASSERT_EQ(element->get_parentNode(&document), S_OK);
+  const HRESULT results[] = {E_FAIL, E_FAIL, S_OK, S_OK};  // declaration, document type, comment, root
+  long length = 0;
+  const XTPXML::IXMLDOMNodeListPtr list = ChildNodes(document, length);
+  ASSERT_EQ(length, 4);
+  for (long i = 0; i < length; ++i) {
+    XTPXML::IXMLDOMNodePtr item;
+    ASSERT_EQ(list->get_item(i, &item), S_OK);
+    XTPXML::IXMLDOMNodePtr removed;
+    EXPECT_EQ(document->removeChild(item, &removed), results[i]) << i;
+    EXPECT_EQ(removed, results[i] == S_OK ? item : nullptr) << i;
+  }
+  ChildNodes(document, length);
+  EXPECT_EQ(length, 2);
+}
+
 TEST(PropExchangeXML, EmptySectionTakesTheElementOut) {
   Section root(Prepared(NewRoot(FALSE)));
   {
@@ -327,11 +366,8 @@ TEST(PropExchangeXML, EmptySectionTakesTheElementOut) {
     EXPECT_TRUE(b->ExchangeInt(L"k", v));  // the held grandchild stays usable
   }
   EXPECT_TRUE(root->OnBeforeExchange());
-  const XTPXML::IXMLDOMNodePtr element = root->GetSectionNode();
-  XTPXML::IXMLDOMNodeListPtr list;
-  ASSERT_EQ(element->get_childNodes(&list), S_OK);
   long length = -1;
-  list->get_length(&length);
+  ChildNodes(root->GetSectionNode(), length);
   EXPECT_EQ(length, 0);
 }
 
