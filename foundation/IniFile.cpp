@@ -184,8 +184,12 @@ bool CIniFile::ReadKeyValues(const wchar_t* section, CStringArray& keys, CString
 bool CIniFile::WriteKeys(const wchar_t* section, CStringArray& keys, CStringArray& values, const wchar_t* path) {
   // Without a path the profile functions would pick some file of their own.
   if (path == nullptr || *path == L'\0') return false;
-  for (INT_PTR i = 0; i < keys.GetSize(); ++i) WritePrivateProfileStringW(section, keys[i], values[i], path);
-  return WritePrivateProfileStringW(nullptr, nullptr, nullptr, path) == 1;
+  // Every write reaches the file before it returns, so the flush has nothing
+  // left to fail on: a key that could not be written must count itself.
+  bool written = true;
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+    written = WritePrivateProfileStringW(section, keys[i], values[i], path) != FALSE && written;
+  return WritePrivateProfileStringW(nullptr, nullptr, nullptr, path) == 1 && written;
 }
 
 int CIniFile::SplitMultiString(wchar_t* list, CStringArray& out) {

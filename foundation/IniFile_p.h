@@ -44,8 +44,8 @@ class CIniFile {
   // The cached value, or defaultValue.
   CString GetString(const wchar_t* key, const wchar_t* defaultValue, const wchar_t* section);
   // Sets the key in the cache (upper-cased) and in the file (as spelled);
-  // the result of the file's flush. With no path, only the cache changes
-  // and the result is false.
+  // true when the file took the key and the flush succeeded. With no path,
+  // only the cache changes and the result is false.
   bool WriteString(const wchar_t* key, const wchar_t* value, const wchar_t* section);
   // The cached section's upper-cased key names and values; their count, 0
   // when the section is not cached.
@@ -57,8 +57,9 @@ class CIniFile {
   // Reads the values of the named keys, or, when keys is empty, lists the
   // section's keys into it first. Always true.
   static bool ReadKeyValues(const wchar_t* section, CStringArray& keys, CStringArray& values, const wchar_t* path);
-  // Writes each key with the value at the same index, then flushes; the
-  // flush's result. False without writing when path is empty.
+  // Writes each key with the value at the same index, then flushes; true
+  // when every key was written and the flush succeeded. False without
+  // writing when path is empty.
   static bool WriteKeys(const wchar_t* section, CStringArray& keys, CStringArray& values, const wchar_t* path);
   // Splits NUL-terminated texts ended by an empty one; their count.
   static int SplitMultiString(wchar_t* list, CStringArray& out);

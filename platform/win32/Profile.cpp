@@ -258,7 +258,8 @@ DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
 
 // A list of NUL-terminated texts, item(0) to item(count - 1), ended by one
 // more NUL. A list that does not fit is cut, its last text ends in two NULs,
-// and the result is size - 2.
+// and the result is size - 2. An empty text ("[]", "=value") is left out:
+// in the list it would read as the end, hiding every text after it.
 template <class Item>
 DWORD CopyList(size_t count, Item item, LPWSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
@@ -269,6 +270,7 @@ DWORD CopyList(size_t count, Item item, LPWSTR buffer, DWORD size) {
   size_t used = 0;
   for (size_t i = 0; i < count; ++i) {
     const std::wstring_view text = item(i);
+    if (text.empty()) continue;
     if (used + text.size() + 2 > size) {
       if (used < size - 2) std::wmemcpy(buffer + used, text.data(), size - 2 - used);
       buffer[size - 2] = L'\0';

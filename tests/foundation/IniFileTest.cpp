@@ -161,6 +161,33 @@ TEST_F(IniFileTest, WriteStringKeepsTheCallersSpellingInTheFile) {
   EXPECT_STREQ(reread.GetString(L"WIDTH", L"", L"view"), L"Wide");
 }
 
+TEST_F(IniFileTest, WriteStringReportsAKeyTheFileDidNotTake) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const wchar_t* value;
+    bool written;
+  } cases[] = {
+      {"written", Write("a.ini", "[S]\n"), L"v", true},
+      {"missing folder", dir.file("nofolder/a.ini"), L"v", false},
+      {"line break", Write("b.ini", "[S]\n"), L"v\nw", false},
+  };
+  for (const Case& c : cases) {
+    CIniFile ini(W(c.path));
+    EXPECT_EQ(ini.WriteString(L"k", c.value, L"S"), c.written) << c.name;
+    EXPECT_STREQ(ini.GetString(L"k", L"", L"s"), c.value) << c.name;  // the cache changes all the same
+    CIniFile reread(W(c.path));
+    EXPECT_STREQ(reread.GetString(L"k", L"(none)", L"s"), c.written ? c.value : L"(none)") << c.name;
+  }
+}
+
+TEST_F(IniFileTest, EmptyNamesHideNoOtherSectionOrKey) {
+  CIniFile ini(W(Write("a.ini", "[]\nk=v\n[A]\n=first\nx=1\n")));
+  EXPECT_STREQ(ini.GetString(L"x", L"-", L"a"), L"1");
+  CStringArray keys, values;
+  EXPECT_EQ(ini.GetSection(L"A", keys, values), 1);
+}
+
 TEST_F(IniFileTest, WriteStringWithoutAPathChangesOnlyTheCache) {
   CIniFile ini;
   EXPECT_FALSE(ini.WriteString(L"Key", L"Value", L"Section"));

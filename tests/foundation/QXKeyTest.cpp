@@ -181,6 +181,16 @@ TEST_F(QXKeyTest, ANameNeverSetLeavesEveryOutParameter) {
   }
 }
 
+TEST_F(QXKeyTest, AWriteTheRegistryRefusesIsReportedAndChangesNothing) {
+  // A hive that does not parse, and a registry folder that is a file.
+  zeqx_test::WriteFile(dir.file("HKCU.reg"), "not a hive\n");
+  EXPECT_FALSE(QX::SetQXKey(L"a", L"b"));
+  EXPECT_EQ(zeqx_test::ReadFile(dir.file("HKCU.reg")), "not a hive\n");
+  zeqx_test::ScopedEnv blocked("ZEQX_REGISTRY_DIR", dir.file("HKCU.reg").c_str());
+  EXPECT_FALSE(QX::SetQXKey(L"a", 1));
+  EXPECT_STREQ(Stored(L"a"), L"(unset)");
+}
+
 TEST_F(QXKeyTest, DataWithoutATerminatorIsReadOnlyAsFarAsItGoes) {
   ASSERT_TRUE(QX::SetQXKey(L"seed", L""));
   HKEY key = nullptr;

@@ -157,6 +157,15 @@ TEST_F(Profile, ListsAndTheirCutting) {
       EXPECT_EQ(buffer[c.size - 2], L'\0') << c.size;
     }
   }
+  // An empty name would end a list early; it is left out.
+  WriteFile(m_dir.file("empty-names.ini"), "[]\nk=v\n[A]\n=first\nx=1\n");
+  const std::wstring emptyNames = Path("empty-names.ini");
+  EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 256, emptyNames.c_str()), 2u);
+  EXPECT_EQ(Split(buffer), std::vector<std::wstring>{L"A"});
+  EXPECT_EQ(GetPrivateProfileStringW(L"A", nullptr, L"", buffer, 256, emptyNames.c_str()), 2u);
+  EXPECT_EQ(Split(buffer), std::vector<std::wstring>{L"x"});
+  EXPECT_EQ(GetPrivateProfileStringW(L"", L"k", L"", buffer, 256, emptyNames.c_str()), 1u);  // still readable
+
   // Empty lists.
   const std::wstring missing = Path("missing.ini");
   buffer[0] = buffer[1] = L'#';
