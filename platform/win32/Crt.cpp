@@ -26,6 +26,20 @@ locale_t CLocale() {
   return loc;
 }
 
+// Formats in the "C" locale on this thread for its lifetime, so that a
+// host's setlocale never turns the decimal point of a stored "%f" into a
+// comma that _wtof would not read back.
+class ScopedCLocale {
+ public:
+  ScopedCLocale() : m_old(uselocale(CLocale())) {}
+  ~ScopedCLocale() { uselocale(m_old); }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+ private:
+  locale_t m_old;
+};
+
 bool IsConversion(wchar_t c) {
   return std::wcschr(L"diouxXeEfFgGaAcCsSpn%", c) != nullptr && c != 0;
 }
@@ -103,6 +117,7 @@ bool IsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CLocale()) !
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {
   std::wstring scratch;
   const wchar_t* fmt = TranslateFormat(format, scratch);
+  const ScopedCLocale c;
   // glibc cannot tell how long a wide result would be, so grow until it
   // fits; an encoding error fails at every size, hence the bound.
   size_t size = 256;
@@ -132,7 +147,10 @@ int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list ar
   const wchar_t* fmt = TranslateFormat(format, scratch);
   va_list copy;
   va_copy(copy, args);
-  const int n = std::vswprintf(buffer, count, fmt, copy);
+  const int n = [&] {
+    const ScopedCLocale c;
+    return std::vswprintf(buffer, count, fmt, copy);
+  }();
   va_end(copy);
   if (n >= 0) return n;
   // Did not fit (or could not be encoded): keep the prefix that fits.

@@ -4,7 +4,9 @@
 // Formats follow the Windows wide printf family: "%s" and "%c" take wide
 // arguments, "%S" and "%C" narrow ones, "%I64d" a 64-bit integer. Every
 // formatting entry point here translates such a format for glibc first.
-// Unlike Windows, a truncated result is always terminated.
+// Unlike Windows, a truncated result is always terminated, and numbers are
+// formatted in the "C" locale whatever the process locale is, as _wtof
+// reads them.
 #pragma once
 
 #include <cstdarg>

@@ -5,8 +5,10 @@
 #include <clocale>
 #include <cwchar>
 
+#include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/TextCodec.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -35,12 +37,27 @@ TEST(Crt, NumberReading) {
     EXPECT_EQ(_wtoi(c.text), c.i) << c.text;
     EXPECT_DOUBLE_EQ(_wtof(c.text), c.d) << c.text;
   }
-  // A decimal comma locale does not change the reading.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-    EXPECT_DOUBLE_EQ(_wtof(L"2.5"), 2.5);
-    std::setlocale(LC_NUMERIC, "C");
-  }
   EXPECT_EQ(_wtoi(nullptr), 0);
+}
+
+// A host that switches to a decimal-comma locale still writes and reads
+// numbers with a point, so a stored "%f" reads back through _wtof.
+TEST(Crt, NumbersIgnoreTheHostsLocale) {
+  zeqx_test::TempDir locales;
+  const std::string build = "localedef -i de_DE -f UTF-8 " + zeqx_test::ShellQuote(locales.file("de_DE.UTF-8")) +
+                            " >/dev/null 2>&1";
+  if (zeqx_test::Run(build) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
+  zeqx_test::ScopedEnv path("LOCPATH", locales.path().c_str());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  wchar_t buffer[32];
+  _snwprintf(buffer, 32, L"%f", 2.5);
+  CString formatted;
+  formatted.Format(L"%.2f", 0.25);
+  const double read = _wtof(L"2.5");
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_STREQ(buffer, L"2.500000");
+  EXPECT_STREQ(formatted, L"0.25");
+  EXPECT_DOUBLE_EQ(read, 2.5);
 }
 
 TEST(Crt, CaseBlindComparison) {
