@@ -241,9 +241,9 @@ class _com_ptr_t {
   }
   // Takes over a reference (or adds one when addRef is true).
   void Attach(I* object, bool addRef = false) noexcept {
+    if (addRef && object != nullptr) object->AddRef();  // before releasing: object may be the one held
     Release();
     m_p = object;
-    if (addRef) AddRefHeld();
   }
   I* Detach() noexcept {
     I* held = m_p;

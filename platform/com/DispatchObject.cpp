@@ -9,6 +9,7 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/OleAuto_p.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/TextCodec.h"
 
@@ -267,6 +268,16 @@ HRESULT DispatchObject::Dispatch(DISPID id, WORD flags, const DISPPARAMS& params
     return E_OUTOFMEMORY;
   } catch (const std::exception& e) {
     return call.Fail(E_FAIL, Utf8ToWide(e.what()).c_str());
+  } catch (CException* e) {
+    // The MFC layer throws by pointer; the catcher ends the exception.
+    const auto* ole = dynamic_cast<const COleException*>(e);
+    const HRESULT code = ole != nullptr ? ole->m_sc : E_FAIL;
+    wchar_t text[512];
+    if (!e->GetErrorMessage(text, 512)) text[0] = L'\0';
+    e->Delete();
+    return call.Fail(code, text);
+  } catch (...) {
+    return E_UNEXPECTED;
   }
 }
 

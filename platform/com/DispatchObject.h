@@ -27,7 +27,8 @@
 // natural order with by-reference arguments read through. An exception
 // from a handler becomes its HRESULT: a _com_error its code (with its
 // description as DISP_E_EXCEPTION when it has one), std::bad_alloc
-// E_OUTOFMEMORY, another std::exception DISP_E_EXCEPTION with its text.
+// E_OUTOFMEMORY, another std::exception or an MFC CException* (which is
+// deleted) DISP_E_EXCEPTION with its text, anything else E_UNEXPECTED.
 #pragma once
 
 #include <atomic>

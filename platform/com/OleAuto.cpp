@@ -492,6 +492,8 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
   const HRESULT hr = DereferenceVariant(*source, value);
   if (FAILED(hr)) return hr;
   if (dest == source) {
+    // In place, a value of its own is already what it would be copied to.
+    if ((source->vt & VT_BYREF) == 0) return S_OK;
     VARIANT copy;
     VariantInit(&copy);
     const HRESULT copied = VariantCopy(&copy, &value);

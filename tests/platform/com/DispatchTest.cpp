@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/com/DispatchObject.h"
+#include "platform/mfc/Exceptions.h"
 
 // Interfaces name their IIDs at namespace scope.
 struct ISheet : IDispatch {};
@@ -58,6 +59,8 @@ class Sheet final : public zeqx::DispatchObject {
   HRESULT Throw(zeqx::DispatchCall& call) {
     const _variant_t arg(call.Arg(0));
     if (arg.vt == VT_I4) throw std::runtime_error("broken");
+    if (arg.vt == VT_BOOL) AfxThrowFileException(CFileException::fileNotFound, 2, L"book.xlsx");
+    if (arg.vt == VT_I2) throw 7;
     return call.Return(static_cast<double>(arg));
   }
 
@@ -119,6 +122,13 @@ TEST_F(Dispatch, HolderAssignmentAddsAndReleases) {
   EXPECT_EQ(b->RefCount(), 1u);
   a->Release();
   b->Release();
+  {
+    // Attaching what is held, with a reference of its own, keeps the object.
+    IDispatchPtr only(new Sheet(), false);
+    only.Attach(only.GetInterfacePtr(), true);
+    ASSERT_EQ(g_live, 1);
+    EXPECT_EQ(static_cast<Sheet*>(only.GetInterfacePtr())->RefCount(), 1u);
+  }
 }
 
 TEST_F(Dispatch, HolderQueriesAndStaysEmptyWithoutTheInterface) {
@@ -187,6 +197,9 @@ TEST_F(Dispatch, HelpersCallByDispidAndRaiseWhatTheObjectAnswers) {
        static_cast<HRESULT>(0x800A03ECL)},
       {"a _com_error inside the object", [&] { _com_dispatch_method(sheet, kThrow, L"abc"); }, DISP_E_TYPEMISMATCH},
       {"another exception inside the object", [&] { _com_dispatch_method(sheet, kThrow, 1L); }, E_FAIL},
+      {"an MFC exception inside the object", [&] { _com_dispatch_method(sheet, kThrow, true); }, E_FAIL},
+      {"anything else thrown inside the object", [&] { _com_dispatch_method(sheet, kThrow, short{1}); },
+       E_UNEXPECTED},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
@@ -199,6 +212,12 @@ TEST_F(Dispatch, HelpersCallByDispidAndRaiseWhatTheObjectAnswers) {
     EXPECT_EQ(e.Error(), DISP_E_BADINDEX);
     EXPECT_TRUE(e.Description() == L"No such sheet.");
     EXPECT_TRUE(e.Source() == L"Sheet");
+  }
+  try {
+    _com_dispatch_method(sheet, kThrow, true);
+    FAIL() << "no error raised";
+  } catch (const _com_error& e) {
+    EXPECT_TRUE(e.Description() == L"book.xlsx was not found.");
   }
   // A failed put leaves the value as it was.
   EXPECT_EQ(static_cast<double>(_com_dispatch_propget(sheet, kValue)), 7.25);

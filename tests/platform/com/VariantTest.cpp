@@ -217,6 +217,10 @@ TEST(Variant, CopyIsDeepAndClearFrees) {
   ASSERT_EQ(VariantCopyInd(&value, &ref), S_OK);
   EXPECT_EQ(value.vt, VT_BSTR);
   EXPECT_EQ(Bstr(value), L"abc");
+  // In place, a value that is no reference stays as it is (and keeps its text).
+  const BSTR held = value.bstrVal;
+  ASSERT_EQ(VariantCopyInd(&value, &value), S_OK);
+  EXPECT_EQ(value.bstrVal, held);
   VariantClear(&value);
 }
 
