@@ -438,6 +438,9 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   std::string bytes;
   if (stamp.exists && !zeqx::ReadWholeFile(path, bytes)) return FALSE;
   std::shared_ptr<IniDoc> doc = Parse(bytes);
+  // Bytes that are not text in the file's encoding would come back changed
+  // (as '?' or U+FFFD) in lines the write never touched.
+  if (zeqx::EncodeText(doc->source, doc->encoding) != bytes) return FALSE;
   if (Edit(*doc, section, key, value)) {
     if (!zeqx::WriteFileAtomically(path, Serialize(*doc))) return FALSE;
     Index(*doc);

@@ -135,13 +135,21 @@ HKEY NewHandle(State& state, std::vector<Branch> branches) {
 }
 
 // Parses the file as it is at stamp into hive. A hive that does not parse
-// is reported once for each state of its file.
-LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hive& hive) {
+// is reported once for each state of its file. For a change, a hive whose
+// bytes are not text in its encoding is refused as well: written again, its
+// other names and values would come back with '?' or U+FFFD in them.
+LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hive& hive, bool forChange = false) {
   if (!stamp.exists) return ERROR_SUCCESS;
   std::string bytes;
   if (!zeqx::ReadWholeFile(file, bytes)) return errno == ENOENT ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
   std::string error;
-  if (zeqx::reg::ParseHive(zeqx::DecodeText(bytes, &hive.encoding), hive, error)) return ERROR_SUCCESS;
+  const std::wstring text = zeqx::DecodeText(bytes, &hive.encoding);
+  if (zeqx::reg::ParseHive(text, hive, error)) {
+    if (!forChange || zeqx::EncodeText(text, hive.encoding) == bytes) return ERROR_SUCCESS;
+    std::fprintf(stderr, "ZeQx registry: %s holds bytes that are not text in its encoding; a change to it is refused\n",
+                 file.c_str());
+    return ERROR_BADDB;
+  }
   CachedHive& cached = state.cache[file];
   if (cached.hive || cached.stamp != stamp)
     std::fprintf(stderr, "ZeQx registry: %s does not parse (%s); it is left as it is and changes to it are refused\n",
@@ -246,7 +254,7 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
   FileStamp stamp;
   if (!zeqx::GetFileStamp(branch.file, stamp)) return FromErrno(errno, ERROR_CANTREAD);
   auto hive = std::make_shared<Hive>(RootName(branch.hive));
-  LONG result = ReadHive(state, branch.file, stamp, *hive);
+  LONG result = ReadHive(state, branch.file, stamp, *hive, true);
   if (result != ERROR_SUCCESS) return result;
   bool changed = false;
   result = edit(*hive, changed);

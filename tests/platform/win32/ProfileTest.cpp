@@ -283,6 +283,25 @@ TEST_F(Profile, NewFilesAndEncodings) {
   }
 }
 
+TEST_F(Profile, AFileThatIsNotTextInItsEncodingIsNeverRewritten) {
+  // Each file holds bytes its encoding lacks; rewriting it would turn them
+  // into '?' or U+FFFD in a line the write does not touch.
+  const std::vector<std::string> files = {
+      std::string("[S]\nk=1\nraw=\xFF\n"),                       // neither UTF-8 nor code page 936
+      std::string("\xEF\xBB\xBF[S]\nk=1\nraw=\xC3\n"),          // a UTF-8 BOM, then a broken sequence
+      zeqx::EncodeText(L"[S]\nk=1\n", zeqx::TextEncoding::Utf16LeBom) + "x",  // UTF-16 with an odd byte
+  };
+  for (const std::string& bytes : files) {
+    TempDir dir;
+    const std::string path = dir.file("bad.ini");
+    WriteFile(path, bytes);
+    const std::wstring file = zeqx::Utf8ToWide(path);
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 1u);  // still read
+    EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"2", file.c_str()));
+    EXPECT_EQ(ReadFile(path), bytes);
+  }
+}
+
 TEST_F(Profile, AnEditByAnotherProgramIsSeen) {
   const std::string path = m_dir.file("edit.ini");
   const std::wstring file = Path("edit.ini");

@@ -379,6 +379,27 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
   RegCloseKey(key);
 }
 
+TEST_F(Registry, AHiveThatIsNotTextInItsEncodingIsReadButNeverRewritten) {
+  // Written again, the other value would come back with '?' or U+FFFD in it.
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"k\"=dword:00000001\n";
+  const std::vector<std::string> hives = {
+      head + "\"raw\"=\"\xFF\"\n",  // neither UTF-8 nor code page 936
+      "\xEF\xBB\xBF" + head + "\"raw\"=\"\xC3\"\n",  // a UTF-8 BOM, then a broken sequence
+      zeqx::EncodeText(zeqx::Utf8ToWide(head), zeqx::TextEncoding::Utf16LeBom) + "x",  // UTF-16 with an odd byte
+  };
+  for (const std::string& bytes : hives) {
+    WriteFile(Hkcu(), bytes);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Get(key, L"k").second, std::string("\1\0\0\0", 4));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Set(key, L"k", REG_DWORD, std::string(4, '\2')), ERROR_BADDB);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(Hkcu()), std::string::npos);
+    EXPECT_EQ(ReadFile(Hkcu()), bytes);
+    RegCloseKey(key);
+  }
+}
+
 TEST_F(Registry, ThreadsWritingAtOnceLoseNothing) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
