@@ -17,5 +17,6 @@ run_suite() {
 echo "== plain build"
 run_suite "$here/build/test"
 echo "== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$here/build/sanitize" -DZEQX_SANITIZE=ON -DZEQX_BUILD_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
+run_suite "$here/build/sanitize" -DZEQX_SANITIZE=ON -DZEQX_BUILD_BENCH=OFF

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale.h>
 #include <cwchar>
 
 #include "platform/mfc/CString.h"
@@ -48,13 +49,21 @@ TEST(Crt, NumbersIgnoreTheHostsLocale) {
                             " >/dev/null 2>&1";
   if (zeqx_test::Run(build) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
   zeqx_test::ScopedEnv path("LOCPATH", locales.path().c_str());
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  // The thread's locale stands for the host's: setlocale would do the same
+  // to every thread, and glibc keeps part of a global locale forever.
+  locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  ASSERT_NE(comma, static_cast<locale_t>(0));
+  const locale_t previous = uselocale(comma);
   wchar_t buffer[32];
   _snwprintf(buffer, 32, L"%f", 2.5);
   CString formatted;
   formatted.Format(L"%.2f", 0.25);
   const double read = _wtof(L"2.5");
-  std::setlocale(LC_NUMERIC, "C");
+  wchar_t native[32];
+  std::swprintf(native, 32, L"%.1f", 0.5);
+  uselocale(previous);
+  freelocale(comma);
+  EXPECT_STREQ(native, L"0,5");  // the locale is really in force
   EXPECT_STREQ(buffer, L"2.500000");
   EXPECT_STREQ(formatted, L"0.25");
   EXPECT_DOUBLE_EQ(read, 2.5);
