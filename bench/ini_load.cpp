@@ -4,12 +4,9 @@
 // functions' own (the first call after a change). Each load and profile
 // parse sees a changed file, as after an edit, so no cache takes it as
 // read. After the runs the program prints how many of each parse one load
-// of 10k keys costs, and what the stat that each of its profile calls makes
-// (another process may have replaced the file since the previous call)
-// costs alone: no load can take less.
+// of 10k keys costs.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,23 +150,12 @@ int main(int argc, char** argv) {
     return LoadOnce(path);
   });
   const double plain = MedianSeconds(21, [&] { return PlainParse(path); });
-  // The load's profile calls: the section names, then per section its key
-  // list and one value per key.
-  const int calls = 1 + 10000 / 100 + 10000;
-  const double stats = MedianSeconds(21, [&] {
-    struct stat st;
-    int found = 0;
-    for (int i = 0; i < calls; ++i) found += ::stat(path.c_str(), &st) == 0;
-    return found;
-  });
   const double profile = MedianSeconds(21, [&] {
     Touch(path);
     return ProfileParse(path);
   });
   std::printf("10k keys: load %.3f ms; plain parse %.3f ms, ratio %.2f; profile parse %.3f ms, ratio %.2f\n",
               load * 1e3, plain * 1e3, load / plain, profile * 1e3, load / profile);
-  std::printf("          the %d stats of the file that the load's calls make take %.3f ms alone, ratio %.2f\n", calls,
-              stats * 1e3, stats / plain);
 
   benchmark::Shutdown();
   fs::remove_all(Folder());

@@ -73,6 +73,9 @@ bool CIniFile::Load() {
   }
 
   const DWORD capacity = static_cast<DWORD>(std::min(kSectionNamesLimit, count));
+  // One version of the file for every call below, however long the load
+  // takes and whoever replaces the file meanwhile.
+  const zeqx::ProfileSnapshot snapshot;
   CStringArray names;
   if (GetPrivateProfileSectionNamesW(m_pSectionNames, capacity, m_strFile) == 0 ||
       SplitMultiString(m_pSectionNames, names) == 0)

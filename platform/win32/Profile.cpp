@@ -196,9 +196,18 @@ struct CachedFile {
   std::shared_ptr<const IniDoc> doc;
 };
 
+// The files a thread's ProfileSnapshot has read, by the caller's path,
+// held so that neither the cache's eviction nor another thread's reread
+// can take them away while the scope lives.
+struct Snapshot {
+  int depth = 0;
+  std::unordered_map<std::wstring, std::shared_ptr<const IniDoc>> docs;
+};
+thread_local Snapshot t_snapshot;
+
 // Files are found by the caller's own path, so that a lookup converts
-// nothing; every lookup still stats the file, which another process may
-// have replaced since the last call.
+// nothing; every lookup outside a snapshot still stats the file, which
+// another process may have replaced since the last call.
 struct Cache {
   std::mutex mutex;
   std::unordered_map<std::wstring, CachedFile> files;
@@ -207,8 +216,14 @@ struct Cache {
 
   void Put(LPCWSTR fileName, std::string path, const FileStamp& stamp, std::shared_ptr<const IniDoc> doc) {
     key.assign(fileName);
+    Pin(doc);
     if (files.size() >= kMaxCachedFiles && !files.count(key)) files.erase(files.begin());
     files[key] = CachedFile{std::move(path), stamp, std::move(doc)};
+  }
+
+  // Keeps doc as the version that the thread's snapshot sees of key.
+  void Pin(const std::shared_ptr<const IniDoc>& doc) {
+    if (t_snapshot.depth > 0) t_snapshot.docs[key] = doc;
   }
 
   // The file as it now is, or null when it is missing or unreadable. Valid
@@ -216,13 +231,20 @@ struct Cache {
   const IniDoc* Open(LPCWSTR fileName) {
     if (!fileName || !*fileName) return nullptr;
     key.assign(fileName);
+    if (t_snapshot.depth > 0) {
+      const auto pinned = t_snapshot.docs.find(key);
+      if (pinned != t_snapshot.docs.end()) return pinned->second.get();
+    }
     const auto it = files.find(key);
     const bool known = it != files.end();
     const std::string converted = known ? std::string() : NativePath(fileName);
     const std::string& path = known ? it->second.path : converted;
     FileStamp stamp;
     if (!zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
-    if (known && it->second.stamp == stamp) return it->second.doc.get();
+    if (known && it->second.stamp == stamp) {
+      Pin(it->second.doc);
+      return it->second.doc.get();
+    }
     // A change between the stamp and the read only makes the next call read
     // the file again.
     std::string bytes;
@@ -455,3 +477,13 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 }
 
 }  // extern "C"
+
+namespace zeqx {
+
+ProfileSnapshot::ProfileSnapshot() { ++t_snapshot.depth; }
+
+ProfileSnapshot::~ProfileSnapshot() {
+  if (--t_snapshot.depth == 0) t_snapshot.docs.clear();
+}
+
+}  // namespace zeqx

@@ -20,3 +20,21 @@ ZEQX_PLATFORM_API DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer
 ZEQX_PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 ZEQX_PLATFORM_API BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
 }
+
+namespace zeqx {
+
+// While a ProfileSnapshot lives, the profile reads of its thread see each
+// file as it was when the scope first read it: one check of the file for
+// the scope instead of one per call, and one version of the file for a
+// reader that takes it apart call by call, even while another process
+// replaces it. The thread's own writes still reach the file and are seen by
+// its later reads. Scopes nest; the outermost one decides.
+class ZEQX_PLATFORM_API ProfileSnapshot {
+ public:
+  ProfileSnapshot();
+  ~ProfileSnapshot();
+  ProfileSnapshot(const ProfileSnapshot&) = delete;
+  ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+};
+
+}  // namespace zeqx

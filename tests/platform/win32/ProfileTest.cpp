@@ -313,6 +313,34 @@ TEST_F(Profile, AnEditByAnotherProgramIsSeen) {
   EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 7, file.c_str()), 7u);
 }
 
+// A snapshot reads one version of a file for the whole scope: an edit by
+// another program shows only after it, the scope's own writes at once.
+TEST_F(Profile, ASnapshotSeesOneVersionAndItsOwnWrites) {
+  const std::string path = m_dir.file("snap.ini");
+  const std::wstring file = Path("snap.ini");
+  const std::wstring other = Path("other.ini");
+  WriteFile(path, "[S]\nk=1\n");
+  {
+    const zeqx::ProfileSnapshot snapshot;
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 1u);
+    WriteFile(path, "[S]\nk=22\n");
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 1u);
+    {
+      const zeqx::ProfileSnapshot inner;  // nested scopes share the outer one
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 1u);
+
+    EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"n", L"5", other.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"n", 0, other.c_str()), 5u);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"n", L"6", other.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntW(L"S", L"n", 0, other.c_str()), 6u);
+  }
+  EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 7, file.c_str()), 7u);
+  WriteFile(path, "[S]\nk=3\n");
+  EXPECT_EQ(GetPrivateProfileIntW(L"S", L"k", 0, file.c_str()), 3u);
+}
+
 TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
   const std::wstring file = Path("shared.ini");
   const int perProcess = 150;
