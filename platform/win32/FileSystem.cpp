@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/win32/TextCodec.h"
+
 namespace zeqx {
 namespace {
 
@@ -27,6 +29,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 }  // namespace
+
+std::string NativePath(const wchar_t* path) { return path ? WideToUtf8(path) : std::string(); }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');

@@ -24,6 +24,9 @@ ZEQX_PLATFORM_API bool ReadWholeFile(const std::string& path, std::string& bytes
 // own mode. False (and path untouched) on any failure.
 ZEQX_PLATFORM_API bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 
+// The native form (UTF-8 bytes) of a wide path; NULL gives the empty path.
+ZEQX_PLATFORM_API std::string NativePath(const wchar_t* path);
+
 // The folder part of a native path ("." for a bare name).
 ZEQX_PLATFORM_API std::string FolderOf(const std::string& path);
 

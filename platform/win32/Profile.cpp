@@ -188,8 +188,6 @@ std::string Serialize(IniDoc& doc) {
   return zeqx::EncodeText(text, doc.encoding);
 }
 
-std::string NativePath(LPCWSTR fileName) { return fileName ? zeqx::WideToUtf8(fileName) : std::string(); }
-
 struct CachedFile {
   std::string path;  // the file system's spelling of the caller's path
   FileStamp stamp;
@@ -237,7 +235,7 @@ struct Cache {
     }
     const auto it = files.find(key);
     const bool known = it != files.end();
-    const std::string converted = known ? std::string() : NativePath(fileName);
+    const std::string converted = known ? std::string() : zeqx::NativePath(fileName);
     const std::string& path = known ? it->second.path : converted;
     FileStamp stamp;
     if (!zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
@@ -443,7 +441,7 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
-  const std::string path = NativePath(fileName);
+  const std::string path = zeqx::NativePath(fileName);
   if (path.empty()) return FALSE;
   // The flush: every write is on disk before it returns, so there is
   // nothing left to do.
