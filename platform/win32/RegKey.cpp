@@ -2,6 +2,9 @@
 // form shared by every reader and writer of text values.
 #include "platform/win32/RegKey.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/win32/TextCodec.h"
 
 CRegKey::~CRegKey() { Close(); }
@@ -40,24 +43,14 @@ LONG CRegKey::Close() {
 namespace zeqx {
 
 std::string TextToRegData(const wchar_t* text) {
-  const std::u16string units = WideToUtf16(text ? text : L"");
-  std::string data;
-  data.reserve((units.size() + 1) * 2);
-  for (const char16_t unit : units) {
-    data += static_cast<char>(unit & 0xFF);
-    data += static_cast<char>(unit >> 8);
-  }
+  std::string data = WideToUtf16Le(text ? text : L"");
   data.append(2, '\0');
   return data;
 }
 
 std::wstring RegDataToText(const BYTE* data, DWORD size) {
-  std::u16string units;
-  for (DWORD i = 0; i + 1 < size; i += 2) {
-    const char16_t unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (unit == 0) break;
-    units += unit;
-  }
+  std::u16string units = Utf16LeUnits(std::string_view(reinterpret_cast<const char*>(data), size));
+  units.resize(std::min(units.size(), units.find(u'\0')));  // the text ends at its terminator
   return Utf16ToWide(units);
 }
 

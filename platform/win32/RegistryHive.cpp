@@ -74,22 +74,11 @@ bool ParseHexBytes(std::wstring_view s, std::string& out) {
   }
 }
 
-std::string Utf16Bytes(std::wstring_view text) {
-  std::string out;
-  for (char16_t u : WideToUtf16(text)) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
 // REG_SZ data that a quoted text reproduces exactly: well-formed UTF-16 with
 // one terminator at its end and no line break.
 bool AsQuotableText(const std::string& data, std::wstring& text) {
   if (data.size() < 2 || data.size() % 2 != 0) return false;
-  std::u16string units;
-  for (size_t i = 0; i < data.size(); i += 2)
-    units += static_cast<char16_t>(static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8);
+  std::u16string units = Utf16LeUnits(data);
   if (units.back() != 0) return false;
   units.pop_back();
   for (char16_t u : units)
@@ -243,7 +232,7 @@ class Parser {
       pos = 0;
       if (!ReadQuoted(rest, pos, text) || pos != rest.size()) return "a text value is not one quoted text";
       text += L'\0';
-      m_key->SetValue(name, REG_SZ, Utf16Bytes(text));
+      m_key->SetValue(name, REG_SZ, WideToUtf16Le(text));
       return nullptr;
     }
     if (rest.substr(0, 6) == L"dword:") {

@@ -107,6 +107,28 @@ std::string Iconv(const char* to, const char* from, std::string_view in) {
   return out;
 }
 
+// UTF-16 code units from bytes in either byte order; an odd last byte is
+// not a unit and is left out.
+std::u16string UnitsFromBytes(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  }
+  return units;
+}
+
+void AppendUnitBytes(std::string& out, std::u16string_view units, bool bigEndian) {
+  out.reserve(out.size() + units.size() * 2);
+  for (char16_t u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+}
+
 }  // namespace
 
 std::string WideToUtf8(std::wstring_view text) {
@@ -169,6 +191,14 @@ std::wstring Utf16ToWide(std::u16string_view text) {
   return out;
 }
 
+std::string WideToUtf16Le(std::wstring_view text) {
+  std::string out;
+  AppendUnitBytes(out, WideToUtf16(text), false);
+  return out;
+}
+
+std::u16string Utf16LeUnits(std::string_view bytes) { return UnitsFromBytes(bytes, false); }
+
 std::wstring Cp936ToWide(std::string_view bytes) {
   const std::string raw = Iconv("WCHAR_T", "GBK", bytes);
   return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / sizeof(wchar_t));
@@ -182,16 +212,7 @@ std::string WideToCp936(std::wstring_view text) {
 std::wstring DecodeText(std::string_view bytes, TextEncoding* encoding) {
   TextEncoding enc;
   std::wstring text;
-  auto utf16 = [&](bool bigEndian) {
-    std::u16string units;
-    units.reserve((bytes.size() - 2) / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto a = static_cast<unsigned char>(bytes[i]);
-      const auto b = static_cast<unsigned char>(bytes[i + 1]);
-      units += static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
-    }
-    return Utf16ToWide(units);
-  };
+  auto utf16 = [&](bool bigEndian) { return Utf16ToWide(UnitsFromBytes(bytes.substr(2), bigEndian)); };
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     enc = TextEncoding::Utf8Bom;
     text = Utf8ToWide(bytes.substr(3));
@@ -221,11 +242,7 @@ std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
     case TextEncoding::Utf16BeBom: {
       const bool be = encoding == TextEncoding::Utf16BeBom;
       std::string out = be ? "\xFE\xFF" : "\xFF\xFE";
-      for (char16_t u : WideToUtf16(text)) {
-        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += be ? hi : lo;
-        out += be ? lo : hi;
-      }
+      AppendUnitBytes(out, WideToUtf16(text), be);
       return out;
     }
   }

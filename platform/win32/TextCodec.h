@@ -17,6 +17,11 @@ ZEQX_PLATFORM_API std::wstring Utf8ToWide(std::string_view bytes);
 ZEQX_PLATFORM_API std::u16string WideToUtf16(std::wstring_view text);
 ZEQX_PLATFORM_API std::wstring Utf16ToWide(std::u16string_view text);
 
+// UTF-16 in little-endian bytes, as registry data holds text; no BOM and
+// no terminator. Utf16LeUnits leaves out an odd last byte.
+ZEQX_PLATFORM_API std::string WideToUtf16Le(std::wstring_view text);
+ZEQX_PLATFORM_API std::u16string Utf16LeUnits(std::string_view bytes);
+
 // True when bytes are well-formed UTF-8.
 ZEQX_PLATFORM_API bool IsValidUtf8(std::string_view bytes);
 
