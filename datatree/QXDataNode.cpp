@@ -2,40 +2,97 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/TextCodec.h"
 
 namespace {
 
 CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
 
-// A file that is there but does not load gets an empty tree, which the next
-// write puts in its place: its bytes are kept beside it first, as
-// "<name>.bak", with the file's own permissions. Whatever is already at a
-// copy's name and does not hold the same bytes (another copy, a folder,
-// something unreadable) is never replaced; the next free "<name>.bak.<n>"
-// takes them instead.
-void KeepUnloadableFile(const wchar_t* lpszFile) {
-  if (!lpszFile) return;
-  const std::string file = zeqx::WideToUtf8(lpszFile);
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// A file that is there but is not a data tree opens as an empty tree, which
+// a write then puts in its place: before that write its bytes are kept
+// beside it, as "<name>.bak", with the file's own permissions. Whatever is
+// already at a copy's name and does not hold the same bytes (another copy,
+// a folder, something unreadable) is never replaced; the next free
+// "<name>.bak.<n>" takes them instead. The name that holds, or is to hold,
+// the bytes; empty when all are taken.
+std::string CopyNameFor(const std::string& file, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (int n = 0; n < 100; ++n) {
+    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
+    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) return copy;
+    std::string kept;
+    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return copy;
+  }
+  return std::string();
+}
+
+// Keeps the bytes of a file at path that is not a data tree before a write
+// replaces it; false (reported) when they could not be kept, and the write
+// must not go ahead.
+bool KeepBeforeReplacing(const CString& strFile) {
+  const std::string file = zeqx::NativePath(strFile);
+  if (!zeqx::IsRegularFile(file)) return true;
+  CXTPPropExchangeXMLNode* probe = NewRoot(TRUE);
+  const bool tree = probe->LoadFromFile(strFile) && probe->OnBeforeExchange();
+  probe->InternalRelease();
   std::string bytes;
-  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
+  if (tree || !zeqx::ReadWholeFile(file, bytes)) return true;
+  const std::string copy = CopyNameFor(file, bytes);
+  std::string kept;
+  if (!copy.empty() && zeqx::ReadWholeFile(copy, kept) && kept == bytes) return true;
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
-  for (int n = 0; n < 100; ++n) {
-    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
-    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
-      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode));
-      return;
-    }
-    std::string kept;
-    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return;
+  errno = 0;
+  if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) return true;
+  const int cause = errno;
+  zeqx::ReportFailure(zeqx::Win32ErrorFromErrno(cause),
+                      "the data tree was not written to " + Quoted(file) + ": that file is not a data tree and its "
+                      "bytes could not be kept in a copy first (" +
+                          (copy.empty() ? std::string("every .bak name is taken") : std::strerror(cause)) + ")");
+  return false;
+}
+
+// Says why a file did not load; a missing file (a new tree) is not a
+// failure, only a note in the last error.
+void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
+  const std::string file = zeqx::NativePath(lpszFile);
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (file.empty() || status.type() == std::filesystem::file_type::not_found) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return;
   }
+  const std::string opened = ": it opens as an empty data tree";
+  std::string bytes;
+  if (status.type() != std::filesystem::file_type::regular) {
+    zeqx::ReportFailure(ERROR_INVALID_DATA, Quoted(file) + " is not a regular file" + opened);
+    return;
+  }
+  errno = 0;
+  if (!zeqx::ReadWholeFile(file, bytes)) {
+    const int cause = errno;
+    zeqx::ReportFailure(zeqx::Win32ErrorFromErrno(cause),
+                        "cannot read " + Quoted(file) + " (" + std::strerror(cause) + ")" + opened);
+    return;
+  }
+  const std::string copy = CopyNameFor(file, bytes);
+  zeqx::ReportFailure(ERROR_FILE_CORRUPT,
+                      Quoted(file) + " is not a data tree (" +
+                          (parsed ? "its root element is not \"Boot\"" : "it does not load as XML") + ")" + opened +
+                          (copy.empty() ? std::string("; every .bak name beside it is taken, so no write will replace it")
+                                        : "; the first write keeps its bytes in " + Quoted(copy)));
 }
 
 }  // namespace
@@ -53,9 +110,12 @@ CQXDataNode::~CQXDataNode() { Detech(); }
 
 void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
   CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
-  if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
+  const bool parsed = pNode->LoadFromFile(lpszFile) != FALSE;
+  if (parsed && pNode->OnBeforeExchange()) {
+    SetLastError(ERROR_SUCCESS);
+  } else {
     pNode->InternalRelease();
-    KeepUnloadableFile(lpszFile);
+    ReportUnloadable(parsed, lpszFile);
     pNode = NewRoot(FALSE);
     pNode->SetReadyMode(FALSE);
     if (!pNode->OnBeforeExchange()) {
@@ -68,17 +128,37 @@ void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
 }
 
 void CQXDataNode::WriteToFile(CString strFile) {
-  if (!m_pNode) return;
+  if (!m_pNode) {
+    zeqx::ReportFailure(ERROR_INVALID_HANDLE, "a detached data node has no tree to write");
+    return;
+  }
   if (strFile.IsEmpty()) strFile = m_strFile;
   if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
   m_pNode->OnBeforeExchange();
-  m_pNode->SaveToFile(strFile, TRUE);
+  WriteDocument(strFile);
 }
 
 void CQXDataNode::Save() {
   if (!IsNodeReady()) return;
   if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  m_pNode->SaveToFile(m_strFile, TRUE);
+  WriteDocument(m_strFile);
+}
+
+void CQXDataNode::WriteDocument(const CString& strFile) {
+  if (strFile.IsEmpty()) {
+    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "the data tree was not written: it is bound to no file and none was given");
+    return;
+  }
+  if (!KeepBeforeReplacing(strFile)) return;
+  errno = 0;
+  if (m_pNode->SaveToFile(strFile, TRUE)) {
+    SetLastError(ERROR_SUCCESS);
+    return;
+  }
+  const int cause = errno;
+  zeqx::ReportFailure(cause ? zeqx::Win32ErrorFromErrno(cause) : ERROR_WRITE_FAULT,
+                      "cannot write the data tree to " + Quoted(zeqx::NativePath(strFile)) + " (" +
+                          (cause ? std::strerror(cause) : "the write failed") + ")");
 }
 
 bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {

@@ -21,13 +21,16 @@ class QXBASELIB_API CQXBaseLibServ {
   static CQXBaseLibServ& GetInstance();  // m_instance
 
   // Created and read on the first request, whether the reading succeeds or
-  // not; later requests return the same object.
+  // not; later requests return the same object, for the object's life.
   CZeQxProductInfo& GetQXProductInfo();
-  // Discards the product information; the next request reads it anew.
+  // Discards what the product information holds: until the next request
+  // reads it anew, into the same object, it holds the values of a new one.
+  // A reference that a host kept stays valid and sees the new reading.
   void ResetServ();
 
   static CQXBaseLibServ m_instance;
 
  private:
   CZeQxProductInfo* m_pProductInfo;
+  bool m_bReadPending;  // ResetServ emptied m_pProductInfo; read it at the next request
 };

@@ -10,9 +10,11 @@
 #include "foundation/RegistryKey_p.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Profile.h"
 #include "platform/win32/Shell.h"
+#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/FileServices.h"
 
 struct AppInfoRecord {
@@ -61,6 +63,8 @@ CString StartIniPath(const wchar_t* location) {
 CZeQxAppInfo::CZeQxAppInfo() : m_pRecord(new AppInfoRecord) {}
 
 CZeQxAppInfo::~CZeQxAppInfo() { delete m_pRecord; }
+
+void CZeQxAppInfo::ResetRecord() { *m_pRecord = AppInfoRecord(); }
 
 const wchar_t* CZeQxAppInfo::ProductName() const { return m_pRecord->ProductName; }
 const wchar_t* CZeQxAppInfo::Release() const { return m_pRecord->Release; }
@@ -149,6 +153,13 @@ CZeQxProductInfo::CZeQxProductInfo()
 
 CZeQxProductInfo::~CZeQxProductInfo() = default;
 
+void CZeQxProductInfo::Reset() {
+  ResetRecord();
+  for (wchar_t* folder : {m_szBinR15, m_szBinR16, m_szBinR17, m_szUser, m_szDwg, m_szLsp, m_szFont, m_szDatabase,
+                          m_szSys, m_szSld, m_szResource, m_szHelp})
+    folder[0] = L'\0';
+}
+
 bool CZeQxProductInfo::ReadAppInfo() {
   if (!CZeQxAppInfo::ReadAppInfo()) return false;
   const CString dir = GetQxInsDir();
@@ -209,6 +220,13 @@ int IsWow64() { return 1; }
 int GetUserWorkTempPath(CString& path) {
   CString root = CQXBaseLibServ::GetInstance().GetQXProductInfo().QxWorkPath();
   if (root.IsEmpty()) return 0;
+  // A root written on Windows ("C:\Projects\") would become a folder of
+  // that name in the current folder.
+  if (root[0] != PATH_SEPARATOR) {
+    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "the project root folder \"" + zeqx::WideToUtf8(root.GetString()) +
+                                                "\" (\"ProjRootDir\") is not an absolute path; no work folder");
+    return 0;
+  }
   root.TrimRight(PATH_SEPARATOR);
   const CString work = root + PATH_SEPARATOR_STR L"temp.pra" PATH_SEPARATOR_STR;
   if (!IsFolderExist(work) && !CreateFolder(work)) return 0;
