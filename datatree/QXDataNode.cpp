@@ -57,7 +57,7 @@ bool KeepBeforeReplacing(const CString& strFile) {
   errno = 0;
   if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) return true;
   const int cause = errno;
-  zeqx::ReportFailure(zeqx::Win32ErrorFromErrno(cause),
+  zeqx::ReportFailure(cause ? zeqx::Win32ErrorFromErrno(cause) : ERROR_WRITE_FAULT,
                       "the data tree was not written to " + Quoted(file) + ": that file is not a data tree and its "
                       "bytes could not be kept in a copy first (" +
                           (copy.empty() ? std::string("every .bak name is taken") : std::strerror(cause)) + ")");

@@ -33,8 +33,11 @@ DWORD Win32ErrorFromErrno(int error) {
 
 void ReportFailure(DWORD code, const std::string& line) {
   SetLastError(code);
-  // One write, so that lines from two threads never interleave.
-  const std::string text = "zeqx: " + line + "\n";
+  // One line (a path or an SQL text may hold line breaks), written at once
+  // so that lines from two threads never interleave.
+  std::string text = "zeqx: " + line + "\n";
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\n' || text[i] == '\r') text[i] = ' ';
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -42,8 +42,8 @@ namespace zeqx {
 // for one without a closer code.
 ZEQX_PLATFORM_API DWORD Win32ErrorFromErrno(int error);
 
-// Sets the thread's last error to code and writes "zeqx: <line>" on stderr.
-// line is UTF-8.
+// Sets the thread's last error to code and writes "zeqx: <line>" on stderr,
+// as one line: line breaks in line become blanks. line is UTF-8.
 ZEQX_PLATFORM_API void ReportFailure(DWORD code, const std::string& line);
 
 }  // namespace zeqx

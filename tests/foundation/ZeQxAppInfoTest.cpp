@@ -244,6 +244,10 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
       {root + L"//", 1, root + L"/temp.pra/"},
       {L"", 0, L"unchanged"},
       {Wide(Install()) + L"/identity.ini", 0, L"unchanged"},  // under a file: cannot be created
+      // Not absolute: a root written on Windows, or a relative one, would
+      // put a folder of that name into whatever the current folder is.
+      {L"C:\\Projects\\", 0, L"unchanged"},
+      {L"relative-proj-root", 0, L"unchanged"},
   };
   for (const auto& c : cases) {
     if (c.projRootDir.empty())
@@ -256,6 +260,9 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
     EXPECT_EQ(path.str(), c.path);
     EXPECT_EQ(IsFolderExist(path), c.result == 1) << c.projRootDir;
   }
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects\\temp.pra"));
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects"));
+  EXPECT_FALSE(zeqx_test::FileExists("relative-proj-root"));
 }
 
 }  // namespace
