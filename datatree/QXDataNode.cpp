@@ -17,6 +17,11 @@ CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXML
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// A failed write is never ERROR_SUCCESS, also when nothing set errno.
+DWORD WriteError(int cause) {
+  return cause ? static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_WRITE_FAULT)) : ERROR_WRITE_FAULT;
+}
+
 // A file that is there but is not a data tree opens as an empty tree, which
 // a write then puts in its place: before that write its bytes are kept
 // beside it, as "<name>.bak", with the file's own permissions. Whatever is
@@ -57,7 +62,7 @@ bool KeepBeforeReplacing(const CString& strFile) {
   errno = 0;
   if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) return true;
   const int cause = errno;
-  zeqx::ReportFailure(cause ? zeqx::Win32ErrorFromErrno(cause) : ERROR_WRITE_FAULT,
+  zeqx::ReportFailure(WriteError(cause),
                       "the data tree was not written to " + Quoted(file) + ": that file is not a data tree and its "
                       "bytes could not be kept in a copy first (" +
                           (copy.empty() ? std::string("every .bak name is taken") : std::strerror(cause)) + ")");
@@ -83,7 +88,7 @@ void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
   errno = 0;
   if (!zeqx::ReadWholeFile(file, bytes)) {
     const int cause = errno;
-    zeqx::ReportFailure(zeqx::Win32ErrorFromErrno(cause),
+    zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)),
                         "cannot read " + Quoted(file) + " (" + std::strerror(cause) + ")" + opened);
     return;
   }
@@ -156,7 +161,7 @@ void CQXDataNode::WriteDocument(const CString& strFile) {
     return;
   }
   const int cause = errno;
-  zeqx::ReportFailure(cause ? zeqx::Win32ErrorFromErrno(cause) : ERROR_WRITE_FAULT,
+  zeqx::ReportFailure(WriteError(cause),
                       "cannot write the data tree to " + Quoted(zeqx::NativePath(strFile)) + " (" +
                           (cause ? std::strerror(cause) : "the write failed") + ")");
 }

@@ -8,6 +8,7 @@
 #include "foundation/ModuleStartup_p.h"
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/RegistryKey_p.h"
+#include "foundation/ZeQxAppInfo_p.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/LastError.h"
@@ -203,9 +204,21 @@ CString GetInstallPath() {
   if (length == 0 || length >= MAX_PATH) return CString();
   CString path(buffer);
   path.TrimRight(PATH_SEPARATOR);
-  for (int i = 0; i < 2; ++i) path = path.Left(path.ReverseFind(PATH_SEPARATOR));
-  return path;
+  return detail::InstallFolderOf(path.Left(path.ReverseFind(PATH_SEPARATOR)), ZEQX_INSTALL_LIBDIR);
 }
+
+namespace detail {
+
+CString InstallFolderOf(const CString& libraryFolder, const wchar_t* libDir) {
+  CString tail = CString(PATH_SEPARATOR_STR) + libDir;
+  tail.TrimRight(PATH_SEPARATOR);
+  const int keep = libraryFolder.GetLength() - tail.GetLength();
+  // A one-level library folder gives the same folder either way.
+  if (tail.GetLength() > 1 && keep >= 0 && libraryFolder.Mid(keep) == tail) return libraryFolder.Left(keep);
+  return libraryFolder.Left(libraryFolder.ReverseFind(PATH_SEPARATOR));
+}
+
+}  // namespace detail
 
 CString GetSoftRegItem() {
   const CString file = GetInstallPath() + PATH_SEPARATOR_STR L"identity.ini";

@@ -118,6 +118,9 @@ namespace QX {
 
 // The folder above the one that holds this library's file, without a
 // trailing separator: /opt/prod/BinR17/libZeQxBaseLib.so gives /opt/prod.
+// A library in the library folder its install was built for, also one of
+// two levels, gives the folder above that: with lib/x86_64-linux-gnu,
+// /usr/lib/x86_64-linux-gnu/libZeQxBaseLib.so gives /usr.
 QXBASELIB_API CString GetInstallPath();
 
 // "ProductRegistryRootKeyx64" of the "ProductIdentity" section of

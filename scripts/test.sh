@@ -9,13 +9,13 @@ zeqx_install_deps
 jobs=$(nproc)
 run_suite() {
   local dir=$1; shift
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQX_WERROR=ON "$@"
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQX_WERROR=ON -DZEQX_BUILD_TESTS=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
 echo "== plain build"
-run_suite "$here/build/test"
+run_suite "$here/build/test" -DZEQX_BUILD_BENCH=ON
 echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"

@@ -1,40 +1,34 @@
-// The thread's last error and the one-line failure report.
+// The thread's last error, the errno mapping and the one-line report.
 #include "platform/win32/LastError.h"
 
 #include <cerrno>
 #include <cstdio>
 
 namespace {
-thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
+thread_local DWORD t_lastError = 0;
+}  // namespace
 
+void SetLastError(DWORD error) { t_lastError = error; }
 DWORD GetLastError() { return t_lastError; }
-
-void SetLastError(DWORD code) { t_lastError = code; }
 
 namespace zeqx {
 
-DWORD Win32ErrorFromErrno(int error) {
+LONG Win32ErrorFromErrno(int error, LONG otherwise) {
   switch (error) {
     case 0: return ERROR_SUCCESS;
-    case ENOENT:
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return ERROR_ACCESS_DENIED;
+    case ENOENT: case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOMEM: return ERROR_OUTOFMEMORY;
-    case ENAMETOOLONG: return ERROR_BAD_PATHNAME;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    default: return ERROR_WRITE_FAULT;
+    default: return otherwise;
   }
 }
 
-void ReportFailure(DWORD code, const std::string& line) {
-  SetLastError(code);
-  // One line (a path or an SQL text may hold line breaks), written at once
-  // so that lines from two threads never interleave.
+void ReportFailure(DWORD error, const std::string& line) {
+  SetLastError(error);
+  // Written at once, so that lines from two threads never interleave.
   std::string text = "zeqx: " + line + "\n";
   for (size_t i = 0; i + 1 < text.size(); ++i)
     if (text[i] == '\n' || text[i] == '\r') text[i] = ' ';

@@ -1,8 +1,6 @@
-// The thread's last error, as Win32 keeps it, and the Win32 error codes.
-//
-// Operations whose result cannot say why they failed (a void, a 0) leave
-// the reason here and, through zeqx::ReportFailure, on one line of stderr,
-// so that a host learns what went wrong without a result to read.
+// The thread's last error (SetLastError/GetLastError), the Win32 error codes
+// the layers answer with, how a POSIX errno value becomes one, and the
+// one-line report of a failure that a result cannot carry.
 #pragma once
 
 #include <string>
@@ -10,7 +8,6 @@
 #include "platform/PlatformApi.h"
 #include "platform/win32/WinTypes.h"
 
-// Error codes (GetLastError, and the LONG results of the registry).
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L
@@ -22,6 +19,8 @@
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_DISK_FULL 112L
 #define ERROR_BAD_PATHNAME 161L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_BADDB 1009L
@@ -31,19 +30,22 @@
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_FILE_CORRUPT 1392L
 
-// Each thread has its own; ERROR_SUCCESS until something sets it.
+// Per thread, 0 when a thread starts.
+ZEQX_PLATFORM_API void SetLastError(DWORD error);
 ZEQX_PLATFORM_API DWORD GetLastError();
-ZEQX_PLATFORM_API void SetLastError(DWORD code);
 
 namespace zeqx {
 
-// The Win32 code closest to an errno value (ENOENT gives
-// ERROR_PATH_NOT_FOUND, EACCES ERROR_ACCESS_DENIED, ...); ERROR_WRITE_FAULT
-// for one without a closer code.
-ZEQX_PLATFORM_API DWORD Win32ErrorFromErrno(int error);
+// The Win32 error that Windows gives where POSIX gives error: a read-only
+// or unwritable target is ERROR_ACCESS_DENIED (a folder in a file's place
+// too, as on Windows), a missing folder or a file in a folder's place
+// ERROR_PATH_NOT_FOUND, a full disk ERROR_DISK_FULL, a file over the size
+// limit ERROR_FILE_TOO_LARGE, ...; otherwise for the rest.
+ZEQX_PLATFORM_API LONG Win32ErrorFromErrno(int error, LONG otherwise);
 
-// Sets the thread's last error to code and writes "zeqx: <line>" on stderr,
-// as one line: line breaks in line become blanks. line is UTF-8.
-ZEQX_PLATFORM_API void ReportFailure(DWORD code, const std::string& line);
+// For an operation whose result cannot say why it failed (a void, a 0):
+// sets the thread's last error to error and writes "zeqx: <line>" on
+// stderr, as one line (line breaks in line become blanks). line is UTF-8.
+ZEQX_PLATFORM_API void ReportFailure(DWORD error, const std::string& line);
 
 }  // namespace zeqx

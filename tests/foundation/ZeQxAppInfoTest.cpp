@@ -9,6 +9,7 @@
 
 #include "ProductInstall.h"
 #include "foundation/ZeQxAppInfo.h"
+#include "foundation/ZeQxAppInfo_p.h"
 #include "platform/zevfc/FileServices.h"
 
 namespace {
@@ -177,6 +178,26 @@ TEST_F(AppInfoTest, InstallFolderIsTwoLevelsAboveTheLibraryFile) {
   // A name that does not fit the module-name buffer would give a wrong folder.
   zeqx::SetModuleFileNameForTesting((L"/opt/" + std::wstring(300, L'x') + L"/BinR17/lib.so").c_str());
   EXPECT_EQ(QX::GetInstallPath(), L"");
+}
+
+// An install into /usr puts the library into the multiarch folder, two
+// levels below the prefix.
+TEST(InstallFolder, GoesUpByTheInstallsLibraryFolder) {
+  const struct {
+    const wchar_t* folder;
+    const wchar_t* libDir;
+    const wchar_t* install;
+  } cases[] = {
+      {L"/usr/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/usr"},
+      {L"/opt/zeqx/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu/", L"/opt/zeqx"},
+      {L"/opt/prod/BinR17", L"lib/x86_64-linux-gnu", L"/opt/prod"},  // a product's own layout
+      {L"/opt/prod/lib", L"lib/x86_64-linux-gnu", L"/opt/prod"},
+      {L"/opt/prod/mylib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/opt/prod/mylib"},  // whole names only
+      {L"/usr/lib64", L"lib64", L"/usr"},
+      {L"/opt/prod/lib", L"lib", L"/opt/prod"},
+      {L"/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QX::detail::InstallFolderOf(c.folder, c.libDir), c.install) << c.folder;
 }
 
 TEST_F(AppInfoTest, SoftRegItemComesFromIdentityIni) {
