@@ -88,8 +88,9 @@ void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
   errno = 0;
   if (!zeqx::ReadWholeFile(file, bytes)) {
     const int cause = errno;
-    zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)),
-                        "cannot read " + Quoted(file) + " (" + std::strerror(cause) + ")" + opened);
+    zeqx::ReportFailure(cause ? static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)) : ERROR_CANTREAD,
+                        "cannot read " + Quoted(file) + " (" + (cause ? std::strerror(cause) : "read failed") + ")" +
+                            opened);
     return;
   }
   const std::string copy = CopyNameFor(file, bytes);

@@ -17,7 +17,9 @@ CQXBaseLibServ CQXBaseLibServ::m_instance;
 
 CQXBaseLibServ::CQXBaseLibServ() : m_pProductInfo(nullptr), m_bReadPending(false) {}
 
-CQXBaseLibServ::~CQXBaseLibServ() {}
+CQXBaseLibServ::~CQXBaseLibServ() {
+  if (this != &m_instance) delete m_pProductInfo;
+}
 
 CQXBaseLibServ& CQXBaseLibServ::GetInstance() { return m_instance; }
 

@@ -12,8 +12,9 @@ class QXBASELIB_API CQXBaseLibServ {
  public:
   // A service object of its own, apart from m_instance.
   CQXBaseLibServ();
-  // Leaves the product information allocated: it may still be in use
-  // while the process ends.
+  // m_instance leaves its product information allocated: it may still be
+  // in use while the process ends. A host's own service object frees its
+  // own, since ResetServ keeps the object for the references handed out.
   ~CQXBaseLibServ();
   CQXBaseLibServ(const CQXBaseLibServ&) = delete;
   CQXBaseLibServ& operator=(const CQXBaseLibServ&) = delete;

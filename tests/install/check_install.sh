@@ -22,6 +22,10 @@ grep -q '^ZEQX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && extra="-fsanitize=ad
 g++ -std=c++17 -Wall -Wextra -Werror $extra "$src/outside.cpp" -o "$prefix/outside" $flags
 "$prefix/outside" "$prefix"
 
+# The CMake package asks its hosts for C++17.
+grep -rq 'INTERFACE_COMPILE_FEATURES "cxx_std_17"' "$prefix"/lib*/cmake/ZeQxBaseLib/ ||
+  { echo "the CMake targets do not ask for C++17"; exit 1; }
+
 # An older standard is refused at once, with the reason, not deep inside.
 if out=$(g++ -std=c++14 -fsyntax-only $flags -x c++ "$src/outside.cpp" 2>&1); then
   echo "a C++14 build of a host was not refused"; exit 1
