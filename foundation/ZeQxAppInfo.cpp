@@ -204,10 +204,12 @@ CString GetInstallPath() {
   if (length == 0 || length >= MAX_PATH) return CString();
   CString path(buffer);
   path.TrimRight(PATH_SEPARATOR);
-  return detail::InstallFolderOf(path.Left(path.ReverseFind(PATH_SEPARATOR)), ZEQX_INSTALL_LIBDIR);
+  return detail::InstallFolderOf(path.Left(path.ReverseFind(PATH_SEPARATOR)), detail::kInstallLibDir);
 }
 
 namespace detail {
+
+const wchar_t* const kInstallLibDir = ZEQX_INSTALL_LIBDIR;
 
 CString InstallFolderOf(const CString& libraryFolder, const wchar_t* libDir) {
   CString tail = CString(PATH_SEPARATOR_STR) + libDir;

@@ -14,4 +14,7 @@ namespace QX::detail {
 // gives /opt/prod. No trailing separator; empty for a folder at the root.
 CString InstallFolderOf(const CString& libraryFolder, const wchar_t* libDir);
 
+// The library folder, relative to the prefix, that this build installs into.
+extern const wchar_t* const kInstallLibDir;
+
 }  // namespace QX::detail

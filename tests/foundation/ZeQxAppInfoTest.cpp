@@ -200,6 +200,15 @@ TEST(InstallFolder, GoesUpByTheInstallsLibraryFolder) {
   for (const auto& c : cases) EXPECT_EQ(QX::detail::InstallFolderOf(c.folder, c.libDir), c.install) << c.folder;
 }
 
+// The library folder this build installs into (lib, or a multiarch one when
+// configured so) gives the prefix above it.
+TEST(InstallFolder, OfTheLibraryInItsOwnInstall) {
+  zeqx::SetModuleFileNameForTesting(
+      (L"/opt/zeqx/" + std::wstring(QX::detail::kInstallLibDir) + L"/libZeQxBaseLib.so.1").c_str());
+  EXPECT_EQ(QX::GetInstallPath(), L"/opt/zeqx");
+  zeqx::SetModuleFileNameForTesting(nullptr);
+}
+
 TEST_F(AppInfoTest, SoftRegItemComesFromIdentityIni) {
   EXPECT_EQ(QX::GetSoftRegItem(), L"");
   WriteIdentity(L"SOFTWARE\\ZelKor\\ZeMR");

@@ -23,7 +23,7 @@ g++ -std=c++17 -Wall -Wextra -Werror $extra "$src/outside.cpp" -o "$prefix/outsi
 "$prefix/outside" "$prefix"
 
 # The CMake package asks its hosts for C++17.
-grep -rq 'INTERFACE_COMPILE_FEATURES "cxx_std_17"' "$prefix"/lib*/cmake/ZeQxBaseLib/ ||
+grep -rq --include="ZeQxBaseLibTargets.cmake" 'INTERFACE_COMPILE_FEATURES "cxx_std_17"' "$prefix" ||
   { echo "the CMake targets do not ask for C++17"; exit 1; }
 
 # An older standard is refused at once, with the reason, not deep inside.
