@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/win32/FileSystem.h"
@@ -41,26 +43,60 @@ std::string CopyNameFor(const std::string& file, const std::string& bytes) {
   return std::string();
 }
 
-// Keeps the bytes of a file at path that is not a data tree before a write
+// The files read as no data tree whose bytes no write has replaced yet, so
+// that the write which would replace one keeps them first; a read alone
+// copies nothing. Trees on several threads may meet here.
+class UnloadedFiles {
+ public:
+  void Add(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.insert(file);
+  }
+  bool Has(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_files.count(file) != 0;
+  }
+  void Remove(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.erase(file);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::set<std::string> m_files;
+};
+
+UnloadedFiles& Unloaded() {
+  static UnloadedFiles* files = new UnloadedFiles;  // never destroyed: a static node may write at exit
+  return *files;
+}
+
+// Keeps the bytes of a file that was read as no data tree before a write
 // replaces it; false (reported) when they could not be kept, and the write
 // must not go ahead.
 bool KeepBeforeReplacing(const CString& strFile) {
   const std::string file = zeqx::NativePath(strFile);
-  if (!zeqx::IsRegularFile(file)) return true;
-  CXTPPropExchangeXMLNode* probe = NewRoot(TRUE);
-  const bool tree = probe->LoadFromFile(strFile) && probe->OnBeforeExchange();
-  probe->InternalRelease();
+  if (!Unloaded().Has(file)) return true;
   std::string bytes;
-  if (tree || !zeqx::ReadWholeFile(file, bytes)) return true;
+  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) {
+    Unloaded().Remove(file);  // gone or unreadable since: nothing to keep
+    return true;
+  }
   const std::string copy = CopyNameFor(file, bytes);
   std::string kept;
-  if (!copy.empty() && zeqx::ReadWholeFile(copy, kept) && kept == bytes) return true;
+  if (!copy.empty() && zeqx::ReadWholeFile(copy, kept) && kept == bytes) {
+    Unloaded().Remove(file);
+    return true;
+  }
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
   errno = 0;
-  if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) return true;
+  if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) {
+    Unloaded().Remove(file);
+    return true;
+  }
   const int cause = errno;
   zeqx::ReportFailure(WriteError(cause),
                       "the data tree was not written to " + Quoted(file) + ": that file is not a data tree and its "
@@ -93,6 +129,7 @@ void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
                             opened);
     return;
   }
+  Unloaded().Add(file);
   const std::string copy = CopyNameFor(file, bytes);
   zeqx::ReportFailure(ERROR_FILE_CORRUPT,
                       Quoted(file) + " is not a data tree (" +
