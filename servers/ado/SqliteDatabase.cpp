@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -132,6 +133,9 @@ Database::Statement Database::PrepareOne(const std::string& sql) const {
   if (sqlite3_prepare_v2(db, begin, static_cast<int>(end - begin), &raw, &tail) != SQLITE_OK) Fail();
   if (raw == nullptr) throw Error("the statement is empty");
   Statement statement(raw);
+  // Usually nothing but blanks follows; only a comment or more asks SQLite.
+  while (tail < end && std::isspace(static_cast<unsigned char>(*tail))) ++tail;
+  if (tail == end) return statement;
   sqlite3_stmt* rest = nullptr;
   const int restRc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &rest, nullptr);
   sqlite3_finalize(rest);
