@@ -20,6 +20,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
+#include "platform/base/TextRules.h"
 #include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/SettingsStore_p.h"
@@ -31,13 +32,8 @@ using zeqx::TextEncoding;
 
 const size_t kMaxCachedFiles = 64;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::wstring_view Trim(std::wstring_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using zeqx::IsBlank;
+using zeqx::Trim;
 
 std::wstring_view StripQuotes(std::wstring_view s) {
   if (s.size() >= 2 && s.front() == s.back() && (s.front() == L'"' || s.front() == L'\''))
@@ -405,7 +401,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
       return CopyText(e->value, buffer, size);
     std::wstring_view fallback = defaultValue ? defaultValue : L"";
-    while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+    fallback = zeqx::TrimRight(fallback);
     return CopyText(fallback, buffer, size);
   });
 }
