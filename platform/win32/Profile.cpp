@@ -18,12 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/FileLock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SafeSave.h"
-#include "platform/base/TextRules.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/TextRules.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/SettingsStore_p.h"
 
 namespace {
 

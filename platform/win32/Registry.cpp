@@ -16,10 +16,11 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/base/FileLock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SafeSave.h"
 #include "platform/win32/RegistryHive_p.h"
-#include "platform/win32/SettingsStore_p.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The hive model and its export-format reader and writer.
 #include <cwchar>
 
+#include "platform/base/Locale.h"
 #include "platform/base/TextRules.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/RegistryHive_p.h"
-#include "platform/win32/SettingsStore_p.h"
 
 namespace zeqx {
 namespace reg {
