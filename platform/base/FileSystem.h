@@ -43,6 +43,13 @@ struct FileStamp {
 // than its absence; a missing file gives a stamp with exists == false.
 ZEQX_PLATFORM_API bool GetFileStamp(const std::string& path, FileStamp& stamp);
 
+// The user's configuration folder, where the roaming application data and
+// the user's hive live: $XDG_CONFIG_HOME when it is absolute (a relative one
+// is ignored, as the XDG base directories ask), else $HOME/.config, else
+// .config in the home folder of the password database; empty when none of
+// them gives a folder. It may not exist yet.
+ZEQX_PLATFORM_API std::string UserConfigFolder();
+
 ZEQX_PLATFORM_API bool IsDirectory(const std::string& path);
 ZEQX_PLATFORM_API bool IsRegularFile(const std::string& path);
 // Creates path and its missing parents (mode 0777 less the umask). True

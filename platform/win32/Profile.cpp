@@ -8,6 +8,7 @@
 #include "platform/win32/Profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <deque>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/base/TextRules.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -450,7 +452,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 
   const std::string folder = zeqx::FolderOf(path);
   zeqx::ExclusiveLock lock(folder, true);
-  if (!lock.held()) return FALSE;
+  if (!lock.held()) {
+    SetLastError(zeqx::Win32ErrorFromErrno(errno, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
   FileStamp stamp;
   if (!zeqx::GetFileStamp(path, stamp)) return FALSE;
   std::string bytes;
@@ -460,7 +465,11 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   // (as '?' or U+FFFD) in lines the write never touched.
   if (zeqx::EncodeText(doc->source, doc->encoding) != bytes) return FALSE;
   if (Edit(*doc, section, key, value)) {
-    if (zeqx::WriteFileSafely(path, Serialize(*doc)) != 0) return FALSE;
+    // A read-only file is refused, never replaced, as Windows refuses it.
+    if (const int error = zeqx::WriteFileSafely(path, Serialize(*doc))) {
+      SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
+      return FALSE;
+    }
     Index(*doc);
     if (!zeqx::GetFileStamp(path, stamp)) return TRUE;
   }

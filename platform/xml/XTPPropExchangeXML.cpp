@@ -7,8 +7,9 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
-#include "platform/base/TextRules.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/TextRules.h"
+#include "platform/win32/LastError.h"
 #include "platform/xml/XmlDocument_p.h"
 
 using zeqx::xml::Document;
@@ -113,8 +114,16 @@ BOOL CXTPPropExchangeXMLNode::LoadFromFile(const wchar_t* lpszPath) {
 }
 
 BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatted) {
-  if (!lpszPath || !*lpszPath) return FALSE;
-  return zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE)) == 0;
+  if (!lpszPath || !*lpszPath) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  // A read-only file is refused, never replaced, as Windows refuses it.
+  if (const int error = zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE))) {
+    SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {
