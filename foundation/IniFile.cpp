@@ -24,7 +24,6 @@ constexpr DWORD kValueBufferSize = 40960;
 // the file.
 constexpr int kSectionNamesLimit = 40957;
 
-wchar_t* AllocateWithNew(size_t count) { return new (std::nothrow) wchar_t[count]; }
 
 CString Upper(const wchar_t* text) {
   CString upper(text);
@@ -33,8 +32,6 @@ CString Upper(const wchar_t* text) {
 }
 
 }  // namespace
-
-wchar_t* (*CIniFile::AllocateSectionNames)(size_t count) = AllocateWithNew;
 
 CIniFile::CIniFile() : m_mapSections(10), m_pSectionNames(nullptr) {}
 
@@ -62,7 +59,7 @@ bool CIniFile::Load() {
   // no list of its section names can exceed; its size is an int.
   const double wanted = static_cast<double>(status.m_size) * 1.5;
   const int count = wanted < 2147483648.0 ? static_cast<int>(wanted) : -1;
-  if (count >= 0) m_pSectionNames = AllocateSectionNames(static_cast<size_t>(count));
+  if (count >= 0) m_pSectionNames = new (std::nothrow) wchar_t[static_cast<size_t>(count)];
   if (m_pSectionNames == nullptr) {
     // The size shown is the file's size and a fifth, in 64 bits so that no
     // file is too large to report.
