@@ -11,7 +11,7 @@
 
 // Text: zeqx::WideToUtf8 turns the library's wide text into UTF-8 for
 // printing (std::printf("%s\n", zeqx::WideToUtf8(text.GetString()).c_str())).
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 // Environment and services
 #include "foundation/QXBaseLibServ.h"

@@ -5,11 +5,12 @@
 
 #include "database/QXDbSource_p.h"
 #include "foundation/QXException.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/FileSystem.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Module.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
 
 namespace {
@@ -35,7 +36,7 @@ CString ConnectValue(const wchar_t* value) {
 // thread's last error (the wrapper's HRESULT) and one line on stderr.
 int Refuse(HRESULT hr, const CString& what, const CString& reason) {
   zeqx::ReportFailure(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL),
-                      zeqx::WideToUtf8(what.GetString()) + ": " +
+                      "ZeQx data source: " + zeqx::WideToUtf8(what.GetString()) + ": " +
                           zeqx::WideToUtf8(reason.IsEmpty() ? L"failed" : reason.GetString()));
   return 0;
 }

@@ -9,20 +9,16 @@
 #include <set>
 #include <string>
 
-#include "platform/win32/FileSystem.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/LastError.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 
 CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// A failed write is never ERROR_SUCCESS, also when nothing set errno.
-DWORD WriteError(int cause) {
-  return cause ? static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_WRITE_FAULT)) : ERROR_WRITE_FAULT;
-}
+const char kPrefix[] = "ZeQx data tree: ";
 
 // A file that is there but is not a data tree opens as an empty tree, which
 // a write then puts in its place: before that write its bytes are kept
@@ -92,16 +88,15 @@ bool KeepBeforeReplacing(const CString& strFile) {
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
-  errno = 0;
-  if (!copy.empty() && zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode))) {
+  const int failed = copy.empty() ? EEXIST : zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode));
+  if (failed == 0) {
     Unloaded().Remove(file);
     return true;
   }
-  const int cause = errno;
-  zeqx::ReportFailure(WriteError(cause),
-                      "the data tree was not written to " + Quoted(file) + ": that file is not a data tree and its "
-                      "bytes could not be kept in a copy first (" +
-                          (copy.empty() ? std::string("every .bak name is taken") : std::strerror(cause)) + ")");
+  zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(failed, ERROR_WRITE_FAULT)),
+                      kPrefix + file + " was not written: it is no data tree, and its bytes could not be kept in a "
+                      "copy first (" + (copy.empty() ? std::string("every .bak name is taken") : std::strerror(failed)) +
+                          ")");
   return false;
 }
 
@@ -118,24 +113,24 @@ void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
   const std::string opened = ": it opens as an empty data tree";
   std::string bytes;
   if (status.type() != std::filesystem::file_type::regular) {
-    zeqx::ReportFailure(ERROR_INVALID_DATA, Quoted(file) + " is not a regular file" + opened);
+    zeqx::ReportFailure(ERROR_INVALID_DATA, kPrefix + file + " is not a regular file" + opened);
     return;
   }
   errno = 0;
   if (!zeqx::ReadWholeFile(file, bytes)) {
     const int cause = errno;
     zeqx::ReportFailure(cause ? static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)) : ERROR_CANTREAD,
-                        "cannot read " + Quoted(file) + " (" + (cause ? std::strerror(cause) : "read failed") + ")" +
+                        kPrefix + file + " cannot be read (" + (cause ? std::strerror(cause) : "read failed") + ")" +
                             opened);
     return;
   }
   Unloaded().Add(file);
   const std::string copy = CopyNameFor(file, bytes);
   zeqx::ReportFailure(ERROR_FILE_CORRUPT,
-                      Quoted(file) + " is not a data tree (" +
+                      kPrefix + file + " is no data tree (" +
                           (parsed ? "its root element is not \"Boot\"" : "it does not load as XML") + ")" + opened +
                           (copy.empty() ? std::string("; every .bak name beside it is taken, so no write will replace it")
-                                        : "; the first write keeps its bytes in " + Quoted(copy)));
+                                        : "; the first write keeps its bytes in " + copy));
 }
 
 }  // namespace
@@ -172,7 +167,7 @@ void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
 
 void CQXDataNode::WriteToFile(CString strFile) {
   if (!m_pNode) {
-    zeqx::ReportFailure(ERROR_INVALID_HANDLE, "a detached data node has no tree to write");
+    zeqx::ReportFailure(ERROR_INVALID_HANDLE, std::string(kPrefix) + "a detached node has no tree to write");
     return;
   }
   if (strFile.IsEmpty()) strFile = m_strFile;
@@ -188,20 +183,16 @@ void CQXDataNode::Save() {
 }
 
 void CQXDataNode::WriteDocument(const CString& strFile) {
-  if (strFile.IsEmpty()) {
-    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "the data tree was not written: it is bound to no file and none was given");
-    return;
-  }
   if (!KeepBeforeReplacing(strFile)) return;
-  errno = 0;
   if (m_pNode->SaveToFile(strFile, TRUE)) {
     SetLastError(ERROR_SUCCESS);
     return;
   }
-  const int cause = errno;
-  zeqx::ReportFailure(WriteError(cause),
-                      "cannot write the data tree to " + Quoted(zeqx::NativePath(strFile)) + " (" +
-                          (cause ? std::strerror(cause) : "the write failed") + ")");
+  // SaveToFile left the reason in the last error.
+  const DWORD error = GetLastError();
+  const std::string name = strFile.IsEmpty() ? "the tree (it has no file)" : zeqx::NativePath(strFile);
+  zeqx::ReportFailure(error, kPrefix + name + " was not written (error " + std::to_string(error) + ": " +
+                                 zeqx::Win32ErrorText(error) + ")");
 }
 
 bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {

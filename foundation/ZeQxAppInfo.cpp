@@ -9,13 +9,13 @@
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/RegistryKey_p.h"
 #include "foundation/ZeQxAppInfo_p.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/FileSystem.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Profile.h"
 #include "platform/win32/Shell.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/FileServices.h"
 
 struct AppInfoRecord {
@@ -238,7 +238,7 @@ int GetUserWorkTempPath(CString& path) {
   // A root written on Windows ("C:\Projects\") would become a folder of
   // that name in the current folder.
   if (root[0] != PATH_SEPARATOR) {
-    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "the project root folder \"" + zeqx::WideToUtf8(root.GetString()) +
+    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "ZeQx product: the project root folder \"" + zeqx::WideToUtf8(root.GetString()) +
                                                 "\" (\"ProjRootDir\") is not an absolute path; no work folder");
     return 0;
   }

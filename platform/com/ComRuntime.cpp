@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComRegistry_p.h"
 #include "platform/win32/Registry.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 

@@ -38,14 +38,19 @@ namespace zeqx {
 
 // The Win32 error that Windows gives where POSIX gives error: a read-only
 // or unwritable target is ERROR_ACCESS_DENIED (a folder in a file's place
-// too, as on Windows), a missing folder or a file in a folder's place
-// ERROR_PATH_NOT_FOUND, a full disk ERROR_DISK_FULL, a file over the size
-// limit ERROR_FILE_TOO_LARGE, ...; otherwise for the rest.
+// too, as on Windows), a missing folder ERROR_PATH_NOT_FOUND, a full disk
+// ERROR_DISK_FULL, a file over the size limit ERROR_FILE_TOO_LARGE, ...;
+// otherwise for the rest.
 ZEQX_PLATFORM_API LONG Win32ErrorFromErrno(int error, LONG otherwise);
 
+// A short text for one of the codes above, as FormatMessage gives it ("the
+// system cannot find the path specified"); "error <n>" for another code.
+ZEQX_PLATFORM_API std::string Win32ErrorText(DWORD error);
+
 // For an operation whose result cannot say why it failed (a void, a 0):
-// sets the thread's last error to error and writes "zeqx: <line>" on
-// stderr, as one line (line breaks in line become blanks). line is UTF-8.
+// sets the thread's last error to error and writes line on stderr, as one
+// line (line breaks in it become blanks). line is UTF-8 and begins with
+// the layer that speaks ("ZeQx data tree: ...").
 ZEQX_PLATFORM_API void ReportFailure(DWORD error, const std::string& line);
 
 }  // namespace zeqx

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -111,6 +111,23 @@ TEST(QXDataNode, CopyOfAFileThatDoesNotLoadKeepsItsPermissionsAndFindsAFreeName)
   EXPECT_EQ(fs::status(file + ".bak.1").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+}
+
+// A read-only data file in a writable folder stays as it is, as Windows
+// refuses the write; the node reports nothing, so stderr says why.
+TEST(QXDataNode, AReadOnlyFileIsNotReplacedAndStderrSaysSo) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string file = dir.file("locked.xml");
+  WriteFile(file, "<Boot a=\"1\"/>");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  CQXDataNode node(Wide(file));
+  EXPECT_TRUE(node.SetAt(L"b", 2));
+  ::testing::internal::CaptureStderr();
+  node.WriteToFile(L"");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(file), "<Boot a=\"1\"/>");
+  EXPECT_EQ(said, "ZeQx data tree: " + file + " was not written (error 5: access is denied)\n");
 }
 
 TEST(QXDataNode, WritingElsewhereKeepsTheNodesOwnFile) {
@@ -280,7 +297,8 @@ using zeqx_test::Reported;
 
 void ExpectOneLineNaming(const Reported& r, const std::string& file, const std::string& reason) {
   EXPECT_EQ(std::count(r.line.begin(), r.line.end(), '\n'), 1) << r.line;
-  EXPECT_NE(r.line.find("\"" + file + "\""), std::string::npos) << r.line;
+  EXPECT_EQ(r.line.rfind("ZeQx data tree: ", 0), 0u) << r.line;
+  EXPECT_NE(r.line.find(file), std::string::npos) << r.line;
   EXPECT_NE(r.line.find(reason), std::string::npos) << r.line;
 }
 
@@ -292,8 +310,8 @@ TEST(QXDataNode, AWriteThatFailsSaysWhyAndAGoodOneClearsTheError) {
     DWORD error;
     const char* reason;
   } cases[] = {
-      {dir.file("missing/calc.xml"), ERROR_PATH_NOT_FOUND, "No such file or directory"},
-      {dir.file("plain/calc.xml"), ERROR_PATH_NOT_FOUND, "Not a directory"},
+      {dir.file("missing/calc.xml"), ERROR_PATH_NOT_FOUND, "cannot find the path"},
+      {dir.file("plain/calc.xml"), ERROR_WRITE_FAULT, "cannot write"},  // a file where a folder should be
   };
   CQXDataNode node;
   ASSERT_TRUE(node.SetAt(L"k", 1));
@@ -305,8 +323,8 @@ TEST(QXDataNode, AWriteThatFailsSaysWhyAndAGoodOneClearsTheError) {
   }
   // Bound to no file and given none.
   const Reported none = zeqx_test::CaptureReport([&] { node.WriteToFile(L""); });
-  EXPECT_EQ(none.error, static_cast<DWORD>(ERROR_BAD_PATHNAME));
-  EXPECT_NE(none.line.find("no file"), std::string::npos) << none.line;
+  EXPECT_EQ(none.error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_NE(none.line.find("has no file"), std::string::npos) << none.line;
 
   const Reported good = zeqx_test::CaptureReport([&] { node.WriteToFile(Wide(dir.file("calc.xml"))); });
   EXPECT_EQ(good.error, static_cast<DWORD>(ERROR_SUCCESS));
@@ -326,7 +344,7 @@ TEST(QXDataNode, AWriteIntoAReadOnlyFolderSaysAccessIsDenied) {
   const Reported r = zeqx_test::CaptureReport([&] { node.WriteToFile(Wide(target)); });
   fs::permissions(dir.file("ro"), fs::perms::owner_all);
   EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  ExpectOneLineNaming(r, target, "Permission denied");
+  ExpectOneLineNaming(r, target, "access is denied");
 }
 
 TEST(QXDataNode, AFileThatIsNotADataTreeIsReportedWhenRead) {
@@ -350,7 +368,7 @@ TEST(QXDataNode, AFileThatIsNotADataTreeIsReportedWhenRead) {
     EXPECT_EQ(r.error, static_cast<DWORD>(c.error)) << (c.bytes ? c.bytes : "missing");
     if (c.reason) {
       ExpectOneLineNaming(r, file, c.reason);
-      EXPECT_NE(r.line.find("\"" + file + ".bak\""), std::string::npos) << "says where its bytes go: " << r.line;
+      EXPECT_NE(r.line.find("keeps its bytes in " + file + ".bak"), std::string::npos) << "says where: " << r.line;
     } else {
       EXPECT_EQ(r.line, "");
     }

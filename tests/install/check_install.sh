@@ -10,6 +10,15 @@ src=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# Test seams stay in the tests: no installed library exports one.
+libs=$(find "$prefix" -name 'libZeQx*.so' -type f -o -name 'libZeQx*.so.*' -type f)
+[ -n "$libs" ] || { echo "no libraries installed" >&2; exit 1; }
+for lib in $libs; do
+  if nm -DC --defined-only "$lib" | grep -E 'SetModuleFileNameForTesting|AllocateSectionNames'; then
+    echo "$lib exports a test seam" >&2
+    exit 1
+  fi
+done
 pcdir=$(dirname "$(find "$prefix" -name ZeQxBaseLib.pc | head -n 1)")
 flags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs ZeQxBaseLib)
 include=$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=includedir ZeQxBaseLib)

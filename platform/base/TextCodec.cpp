@@ -1,9 +1,10 @@
 // UTF-8, UTF-16 and code page 936 conversions, written out for UTF and
 // through iconv for GBK.
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -247,6 +248,18 @@ std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
     }
   }
   return std::string();
+}
+
+std::string TextToRegData(const wchar_t* text) {
+  std::string data = WideToUtf16Le(text ? text : L"");
+  data.append(2, '\0');
+  return data;
+}
+
+std::wstring RegDataToText(const unsigned char* data, size_t size) {
+  std::u16string units = Utf16LeUnits(std::string_view(reinterpret_cast<const char*>(data), size));
+  units.resize(std::min(units.size(), units.find(u'\0')));  // the text ends at its terminator
+  return Utf16ToWide(units);
 }
 
 }  // namespace zeqx
