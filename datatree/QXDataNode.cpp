@@ -46,18 +46,26 @@ class UnloadedFiles {
  public:
   void Add(const std::string& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_files.insert(file);
+    m_files.insert(Key(file));
   }
   bool Has(const std::string& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_files.count(file) != 0;
+    return m_files.count(Key(file)) != 0;
   }
   void Remove(const std::string& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_files.erase(file);
+    m_files.erase(Key(file));
   }
 
  private:
+  // One name for one file, however a host spelt it (relative, "a/../b",
+  // through a link).
+  static std::string Key(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
+    return error ? file : canonical.string();
+  }
+
   std::mutex m_mutex;
   std::set<std::string> m_files;
 };
@@ -74,10 +82,9 @@ bool KeepBeforeReplacing(const CString& strFile) {
   const std::string file = zeqx::NativePath(strFile);
   if (!Unloaded().Has(file)) return true;
   std::string bytes;
-  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) {
-    Unloaded().Remove(file);  // gone or unreadable since: nothing to keep
-    return true;
-  }
+  // Not there under this spelling (or gone): this write replaces nothing,
+  // and a later one that would still keeps the bytes first.
+  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return true;
   const std::string copy = CopyNameFor(file, bytes);
   std::string kept;
   if (!copy.empty() && zeqx::ReadWholeFile(copy, kept) && kept == bytes) {

@@ -376,6 +376,23 @@ TEST(QXDataNode, AFileThatIsNotADataTreeIsReportedWhenRead) {
   }
 }
 
+// The write that replaces the file keeps its bytes however the path is
+// spelt, and the same bytes are kept once.
+TEST(QXDataNode, TheCopyIsMadeWhenTheFileIsWrittenUnderAnotherSpelling) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "broken <");
+  CQXDataNode node(Wide(file));
+  node.WriteToFile(Wide(dir.file("sub/../calc.xml")));  // no folder "sub": nothing written
+  EXPECT_EQ(ReadFile(file), "broken <");
+  std::filesystem::create_directory(dir.file("sub"));
+  node.WriteToFile(Wide(dir.file("sub/../calc.xml")));
+  EXPECT_EQ(ReadFile(file + ".bak"), "broken <");
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+  node.WriteToFile(L"");
+  EXPECT_FALSE(FileExists(file + ".bak.1"));
+}
+
 // With every copy name taken by something else, the bytes could not be
 // kept, so the write must not replace them.
 TEST(QXDataNode, AFileWhoseBytesCannotBeKeptIsNotReplaced) {
