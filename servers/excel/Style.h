@@ -12,29 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zeqx::excel {
+#include "platform/interfaces/Excel.h"
 
-// Excel's constants that the model gives a meaning to.
-enum : int {
-  xlGeneral = 1,
-  xlLeft = -4131,
-  xlCenter = -4108,
-  xlRight = -4152,
-  xlTop = -4160,
-  xlBottom = -4107,
-  xlJustify = -4130,
-  xlDistributed = -4117,
-  xlFill = 5,
-  xlCenterAcrossSelection = 7,
-  xlHorizontal = -4128,
-  xlVertical = -4166,
-  xlUpward = -4171,
-  xlDownward = -4170,
-  xlNone = -4142,  // no line, no pattern
-  xlContinuous = 1,
-  xlSolid = 1,
-  xlAutomatic = -4105,
-};
+namespace zeqx::excel {
 
 // Colour conversions: Excel's 0x00BBGGRR and the 0xRRGGBB of files.
 constexpr uint32_t BgrToRgb(uint32_t bgr) {
@@ -46,7 +26,7 @@ constexpr uint32_t RgbToBgr(uint32_t rgb) { return BgrToRgb(rgb); }
 enum class Side : uint8_t { Left, Top, Bottom, Right };
 
 struct Border {
-  int lineStyle = xlNone;
+  int lineStyle = Excel::xlLineStyleNone;
   uint32_t color = 0;
   bool operator==(const Border& o) const { return lineStyle == o.lineStyle && color == o.color; }
 };
@@ -69,13 +49,13 @@ struct Style {
   uint32_t fontColor = 0;
   bool bold = false;
   uint32_t fillColor = 0xFFFFFF;
-  int pattern = xlNone;
+  int pattern = Excel::xlNone;
   uint32_t patternColor = 0;
   Border borders[4];  // by Side
-  int hAlign = xlGeneral;
-  int vAlign = xlBottom;
+  int hAlign = Excel::xlHAlignGeneral;
+  int vAlign = Excel::xlVAlignBottom;
   bool wrap = false;
-  int orientation = xlHorizontal;
+  int orientation = Excel::xlHorizontal;
   std::string numberFormat = "General";
 
   bool Has(Field f) const { return (set >> static_cast<int>(f)) & 1u; }

@@ -20,9 +20,6 @@ class ModelError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Excel's file formats that the model writes.
-enum FileFormat : int { xlWorkbookNormal = -4143, xlOpenXMLWorkbook = 51, xlHtml = 44, xlCurrentPlatformText = -4158 };
-
 class Workbook {
  public:
   // A workbook of sheetCount sheets named Sheet1, Sheet2, ...
