@@ -2,7 +2,7 @@
 #include "servers/excel/Workbook.h"
 
 #include "platform/mfc/CString.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace zeqx::excel {
 
