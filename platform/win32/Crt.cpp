@@ -13,7 +13,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
