@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/File.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/TextCodec.h"
 
 namespace QX {
 
