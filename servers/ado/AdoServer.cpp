@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComServer.h"
-#include "platform/zevfc/ADOInterfaces.h"
+#include "platform/win32/TextCodec.h"
+#include "platform/interfaces/ADO.h"
 #include "servers/ado/SqliteDatabase.h"
 
 namespace zeqx::ado {
