@@ -29,15 +29,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// strtod in the C locale, whatever the process's locale is.
-double ReadCNumber(const std::string& text, size_t* used) {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-  char* end = nullptr;
-  const double value = strtod_l(text.c_str(), &end, c);
-  *used = static_cast<size_t>(end - text.c_str());
-  return value;
-}
-
 // A plain decimal number: sign, digits with at most one point, an exponent.
 // Hex, "inf" and "nan", which strtod also takes, are text to Excel.
 bool IsDecimal(std::string_view s) {
@@ -165,7 +156,7 @@ std::string Group(const std::string& digits) {
 // where printf's binary rounding gives 2 and 1.00.
 std::string Fixed(double a, int decimals) {
   const double scale = std::pow(10.0, decimals);
-  const double scaled = std::strtod(Printf("%.*e", 14, a).c_str(), nullptr) * scale;
+  const double scaled = ReadCNumber(Printf("%.*e", 14, a)) * scale;
   if (!(scaled < 1e15)) return Printf("%.*f", decimals, a);
   return Printf("%.*f", decimals, std::round(scaled * (1 + 4 * DBL_EPSILON)) / scale);
 }
@@ -200,6 +191,11 @@ std::vector<std::string_view> Sections(std::string_view format) {
 
 }  // namespace
 
+double ReadCNumber(const std::string& text) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtod_l(text.c_str(), nullptr, c);
+}
+
 TypedValue ReadTyped(std::string_view text) {
   if (text.empty()) return {TypedValue::Empty};
   if (text.front() == '=' && text.size() > 1) return {TypedValue::Formula};
@@ -207,8 +203,7 @@ TypedValue ReadTyped(std::string_view text) {
   if (EqualNoCase(trimmed, "TRUE")) return {TypedValue::Boolean, 1};
   if (EqualNoCase(trimmed, "FALSE")) return {TypedValue::Boolean, 0};
   if (IsDecimal(trimmed)) {
-    size_t used = 0;
-    const double value = ReadCNumber(std::string(trimmed), &used);
+    const double value = ReadCNumber(std::string(trimmed));
     if (std::isfinite(value)) return {TypedValue::Number, value};
   }
   return {TypedValue::Text};

@@ -19,6 +19,9 @@ struct TypedValue {
 // "=..." a formula, "" empty; anything else is text.
 TypedValue ReadTyped(std::string_view text);
 
+// strtod in the C locale, whatever the process's locale is; 0 for no number.
+double ReadCNumber(const std::string& text);
+
 // A number under an Excel number format: "General", "0", "0.00", "#,##0.00",
 // "0%", "0.00E+00", "0." (a trailing point), literals in quotes or after a
 // backslash, up to four sections separated by ';'.

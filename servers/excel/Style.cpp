@@ -66,6 +66,12 @@ bool Style::SameField(const Style& o, Field f) const {
   return true;
 }
 
+bool Style::SameFormat(const Style& o) const {
+  for (int f = 0; f < static_cast<int>(Field::Count); ++f)
+    if (!SameField(o, static_cast<Field>(f))) return false;
+  return true;
+}
+
 std::string Style::Key() const {
   char buf[256];
   std::snprintf(buf, sizeof buf, "%x|%.17g|%x|%d|%x|%d|%x|%d,%x|%d,%x|%d,%x|%d,%x|%d|%d|%d|%d|", set, fontSize,

@@ -68,6 +68,8 @@ struct Style {
   Style Over(const Style& base) const;
   // Whether field f holds the same value in both (set bits ignored).
   bool SameField(const Style& other, Field f) const;
+  // Whether every field holds the same value (set bits ignored).
+  bool SameFormat(const Style& other) const;
   // A key that is equal for equal styles, set bits included.
   std::string Key() const;
 };

@@ -20,6 +20,11 @@ void Workbook::SetSavedPath(std::string path) {
   m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
 }
 
+void Workbook::SetUnsaved(std::string name) {
+  m_name = std::move(name);
+  m_path.clear();
+}
+
 Worksheet* Workbook::FindSheet(const std::string& name) const {
   for (const auto& sheet : m_sheets)
     if (SameNameNoCase(sheet->name(), name)) return sheet.get();

@@ -31,6 +31,8 @@ class Workbook {
   // The path of the file it was read from or last saved as a workbook; empty before.
   const std::string& path() const { return m_path; }
   void SetSavedPath(std::string path);
+  // A new workbook made from a template: named name, saved nowhere yet.
+  void SetUnsaved(std::string name);
 
   size_t SheetCount() const { return m_sheets.size(); }
   Worksheet& Sheet(size_t index) const { return *m_sheets[index]; }  // 0-based

@@ -4,6 +4,7 @@
 #include "servers/excel/Worksheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "servers/excel/CellText.h"
@@ -17,6 +18,30 @@ uint64_t FormulaKey(uint32_t row, uint32_t col) { return (uint64_t(row) << 16) |
 auto ColumnLess = [](const Cell& cell, uint32_t col0) { return cell.col < col0; };
 
 }  // namespace
+
+std::string CellName(uint32_t row, uint32_t col, bool absolute) {
+  std::string letters;
+  for (uint32_t c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return absolute ? "$" + letters + "$" + std::to_string(row) : letters + std::to_string(row);
+}
+
+bool ParseCellName(std::string_view name, uint32_t& row, uint32_t& col) {
+  size_t i = 0;
+  uint64_t c = 0, r = 0;
+  if (i < name.size() && name[i] == '$') ++i;
+  const size_t letters = i;
+  for (; i < name.size() && std::isalpha(static_cast<unsigned char>(name[i])) && c <= kMaxColumns; ++i)
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(name[i])) - 'A' + 1);
+  if (i == letters) return false;
+  if (i < name.size() && name[i] == '$') ++i;
+  const size_t digits = i;
+  for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && r <= kMaxRows; ++i)
+    r = r * 10 + (name[i] - '0');
+  if (i == digits || i != name.size() || r < 1 || r > kMaxRows || c < 1 || c > kMaxColumns) return false;
+  row = static_cast<uint32_t>(r);
+  col = static_cast<uint32_t>(c);
+  return true;
+}
 
 const Cell* Worksheet::Find(uint32_t row, uint32_t col) const {
   auto r = m_rows.find(row);

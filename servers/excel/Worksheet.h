@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct Rect {
   bool WholeRows() const { return c1 == 1 && c2 == kMaxColumns; }
   bool operator==(const Rect& o) const { return r1 == o.r1 && c1 == o.c1 && r2 == o.r2 && c2 == o.c2; }
 };
+
+// "B4" from row 4, column 2 (absolute: "$B$4"); and back, false for a
+// text that is not a cell inside the sheet.
+std::string CellName(uint32_t row, uint32_t col, bool absolute = false);
+bool ParseCellName(std::string_view name, uint32_t& row, uint32_t& col);
 
 enum class Kind : uint8_t { Empty, Number, Text, Boolean };
 
