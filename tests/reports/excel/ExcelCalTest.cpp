@@ -137,6 +137,28 @@ TEST_F(ExcelFixture, ANewWorkbookGetsItsSheetCountAndExcelItsOldCountBack) {
   excel.ExitExcel();
 }
 
+TEST_F(ExcelFixture, AFailedAddGivesExcelItsSheetCountBackAndTheHostTheAddsError) {
+  // This Excel hands every call on to the server but refuses Workbooks.Add.
+  ASSERT_TRUE(m_servers.Register(zeqx_test::ServerRegistry::Library("libZeQxRefusingExcel.so")));
+  QX::CExcelCal excel;
+  ASSERT_EQ(excel.RunExcel(0), 1);
+  HRESULT error = S_OK;
+  const auto lines = Calls([&] {
+    try {
+      excel.AddNewWorkbook(nullptr, 4);
+    } catch (const _com_error& e) {
+      error = e.Error();
+    }
+  });
+  EXPECT_EQ(error, E_ABORT);
+  ASSERT_FALSE(lines.empty());
+  const std::wstring old = m_entries[0].returned.value;
+  EXPECT_THAT(lines, ElementsAre(L"_Application.SheetsInNewWorkbook get()", L"_Application.SheetsInNewWorkbook put(VT_I4=4)",
+                                 L"_Application.SheetsInNewWorkbook put(VT_I4=" + old + L")"));
+  EXPECT_EQ(excel.GetSheet(1), 0);  // no workbook was taken
+  excel.ExitExcel();
+}
+
 TEST_F(ExcelFixture, ATemplateWorkbookNeitherWritesNorUsesTheSheetCount) {
   const std::string path = m_files.file("template.xlsx");
   QX::CExcelCal excel;
