@@ -84,7 +84,7 @@ TEST_F(ExcelFixture, VisibleAndAlertsPassTheLow16BitsAsVtBool) {
     int value;
     const wchar_t* sent;
     int read;
-  } cases[] = {{1, L"VT_BOOL=1", -1}, {65536, L"VT_BOOL=0", 0}, {0, L"VT_BOOL=0", 0}, {-1, L"VT_BOOL=-1", -1}};
+  } cases[] = {{1, L"VT_BOOL=1", -1}, {65536, L"VT_BOOL=0", 0}, {0, L"VT_BOOL=0", 0}, {-1, L"VT_BOOL=-1", -1}, {2, L"VT_BOOL=2", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_THAT(Calls([&] { excel.SetVisable(c.value); }), ElementsAre(L"_Application.Visible put(" + std::wstring(c.sent) + L")"));
@@ -95,7 +95,6 @@ TEST_F(ExcelFixture, VisibleAndAlertsPassTheLow16BitsAsVtBool) {
     EXPECT_EQ(result, c.value);
     EXPECT_EQ(excel.GetWarning(), c.read);
   }
-  EXPECT_EQ(excel.SetWarning(2), 2);
   excel.ExitExcel();
 }
 

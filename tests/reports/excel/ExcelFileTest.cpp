@@ -92,6 +92,52 @@ TEST_F(ExcelFixture, AFilledWorkbookReadsBackTheSameInExcelAndInOpenpyxl) {
   }
 }
 
+TEST_F(ExcelFixture, WorkbooksOfOtherProgramsOpenAndRead) {
+  // One made by openpyxl, and the same converted by LibreOffice.
+  const std::string made = m_files.file("made.xlsx");
+  std::string output;
+  ASSERT_EQ(zeqx_test::RunPython("import sys, openpyxl\n"
+                                 "wb = openpyxl.Workbook()\n"
+                                 "ws = wb.active\n"
+                                 "ws.title = '荷载'\n"
+                                 "ws['A1'] = '恒载'\n"
+                                 "ws['B1'] = 2.345\n"
+                                 "ws['B1'].number_format = '0.0'\n"
+                                 "wb.create_sheet('Other')['C2'] = 7\n"
+                                 "wb.save(sys.argv[1])\n",
+                                 zeqx_test::ShellQuote(made), &output),
+            0)
+      << output;
+  std::vector<std::string> files = {made};
+  const std::string converted = m_files.file("converted/made.xlsx");
+  if (zeqx_test::Run("command -v soffice >/dev/null") == 0 &&
+      zeqx_test::Run("HOME=" + zeqx_test::ShellQuote(m_files.path()) +
+                     " soffice --headless --convert-to xlsx --outdir " + zeqx_test::ShellQuote(m_files.file("converted")) +
+                     " " + zeqx_test::ShellQuote(made) + " >/dev/null 2>&1") == 0 &&
+      zeqx_test::FileExists(converted)) {
+    files.push_back(converted);
+  }
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    QX::CExcelCal excel;
+    ASSERT_EQ(excel.RunExcel(0), 1);
+    ASSERT_EQ(excel.Open(WidePath(path).c_str()), 1);
+    CStringArray names;
+    excel.GetAllSheetName(names);
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[0], CString(L"荷载"));
+    EXPECT_EQ(names[1], CString(L"Other"));
+    ASSERT_EQ(excel.GetSheet(1), 1);
+    EXPECT_EQ(excel.GetText(1, 1), CString(L"恒载"));
+    EXPECT_EQ(excel.GetNum(1, 2), 2.3);  // as shown, with one decimal
+    excel.SetOperRange(1, 2, 1, 2);
+    EXPECT_EQ(excel.Sum(), 2.345);  // the stored value
+    ASSERT_EQ(excel.GetSheetIndex(CString(L"other")), 2);
+    EXPECT_EQ(excel.GetNum(2, 3), 7.0);
+    excel.ExitExcel();
+  }
+}
+
 TEST_F(ExcelFixture, AFormattedReportKeepsItsFormatsInTheFile) {
   const std::string path = m_files.file("formatted.xlsx");
   QX::CExcelCal excel;
