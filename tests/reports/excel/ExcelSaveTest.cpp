@@ -58,6 +58,14 @@ TEST_F(ExcelSave, SaveKeepsAnExistingFileWithoutOverwriteAndReplacesItWith) {
   EXPECT_TRUE(IsZip(path));
   EXPECT_THAT(FolderNames(m_files.path()), ElementsAre("report.xlsx"));  // nothing left aside
 
+  // A name beside it that is taken already is left alone.
+  const std::string stranger = m_files.file(".report.xlsx.old-1");
+  zeqx_test::WriteFile(stranger, "someone's file");
+  m_excel.Save(WidePath(path).c_str(), 1);
+  EXPECT_TRUE(IsZip(path));
+  EXPECT_EQ(zeqx_test::ReadFile(stranger), "someone's file");
+  EXPECT_EQ(FolderNames(m_files.path()).size(), 2u);
+
   // Saved where it is.
   EXPECT_THAT(Calls([&] { m_excel.Save(); }), ElementsAre(L"_Workbook.Save call()"));
 }
