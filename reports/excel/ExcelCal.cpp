@@ -93,6 +93,26 @@ void PutPageSetup(const _com_ptr_t<Excel::PageSetup>& pageSetup, DISPID id, cons
   }
 }
 
+// What the three other saves share: the old file set aside (false when it
+// cannot be), save, then the old file removed; closeAfter closes the
+// workbook without saving changes.
+template <class SaveCall>
+bool SaveReplacing(const wchar_t* path, int closeAfter, const _com_ptr_t<Excel::_Workbook>& workbook, SaveCall save) {
+  if (path == nullptr) return false;
+  CSetAsideFile old;
+  if (!old.SetAside(path)) return false;
+  save();
+  old.Commit();
+  if (closeAfter != 0) _com_dispatch_method(workbook, M::_Workbook::Close, false, vtMissing, vtMissing);
+  return true;
+}
+
+void SaveAsFormat(const _com_ptr_t<Excel::_Workbook>& workbook, const wchar_t* path, Excel::XlFileFormat format) {
+  _com_dispatch_method(workbook, M::_Workbook::SaveAs, _variant_t(path), static_cast<long>(format), vtMissing,
+                       vtMissing, false, false, static_cast<long>(Excel::xlNoChange), vtMissing, false, vtMissing,
+                       vtMissing);
+}
+
 }  // namespace
 
 // --- Construction, copying and COM
@@ -308,30 +328,6 @@ void CExcelCal::Save(CString path, int overwrite) {
 }
 
 void CExcelCal::Save() { _com_dispatch_method(m_pWorkbook, M::_Workbook::Save); }
-
-namespace {
-
-// What the three other saves share: the old file set aside (false when it
-// cannot be), save, then the old file removed; closeAfter closes the
-// workbook without saving changes.
-template <class SaveCall>
-bool SaveReplacing(const wchar_t* path, int closeAfter, const _com_ptr_t<Excel::_Workbook>& workbook, SaveCall save) {
-  if (path == nullptr) return false;
-  CSetAsideFile old;
-  if (!old.SetAside(path)) return false;
-  save();
-  old.Commit();
-  if (closeAfter != 0) _com_dispatch_method(workbook, M::_Workbook::Close, false, vtMissing, vtMissing);
-  return true;
-}
-
-void SaveAsFormat(const _com_ptr_t<Excel::_Workbook>& workbook, const wchar_t* path, Excel::XlFileFormat format) {
-  _com_dispatch_method(workbook, M::_Workbook::SaveAs, _variant_t(path), static_cast<long>(format), vtMissing,
-                       vtMissing, false, false, static_cast<long>(Excel::xlNoChange), vtMissing, false, vtMissing,
-                       vtMissing);
-}
-
-}  // namespace
 
 bool CExcelCal::SaveCurWorkBookToHtml(const wchar_t* path, int closeAfter) {
   return SaveReplacing(path, closeAfter, m_pWorkbook, [&] { SaveAsFormat(m_pWorkbook, path, Excel::xlHtml); });
