@@ -24,8 +24,14 @@ CString ErrnoText(int error) {
 bool CSetAsideFile::SetAside(const wchar_t* path) {
   CFileStatus status;
   if (!CFile::GetStatus(path, status)) return true;
+  // What Windows would not delete is not replaced either: a folder, and a
+  // file marked read-only.
   if ((status.m_attribute & CFile::directory) != 0) {
     errno = EISDIR;
+    return false;
+  }
+  if ((status.m_attribute & CFile::readOnly) != 0) {
+    errno = EACCES;
     return false;
   }
   // A hidden name beside the file: the same folder, so the rename neither

@@ -21,7 +21,8 @@ class CSetAsideFile {
 
   // True when nothing exists under path, or when what exists was moved to
   // a free name beside it. False, with errno set, when it cannot be moved:
-  // a folder (EISDIR), or a rename that the file system refuses.
+  // a folder (EISDIR), a read-only file (EACCES), or a rename that the file
+  // system refuses.
   bool SetAside(const wchar_t* path);
   // Removes the old file: the new one is in place.
   void Commit();

@@ -99,6 +99,23 @@ TEST_F(ExcelSave, AFolderInThePlaceOfTheFileIsNeverSavedOver) {
   EXPECT_TRUE(zeqx_test::FileExists(path + "/inside"));
 }
 
+TEST_F(ExcelSave, AReadOnlyFileIsNeitherReplacedNorRemoved) {
+  const std::string path = m_files.file("signed.xlsx");
+  zeqx_test::WriteFile(path, "signed report");
+  ASSERT_EQ(zeqx_test::Run("chmod 0444 " + zeqx_test::ShellQuote(path)), 0);
+  try {
+    Calls([&] { m_excel.Save(WidePath(path).c_str(), 1); });
+    ADD_FAILURE() << "no CFileException";
+  } catch (CFileException* e) {
+    EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+    e->Delete();
+  }
+  EXPECT_THAT(m_entries, IsEmpty());
+  EXPECT_THAT(Calls([&] { EXPECT_FALSE(m_excel.SaveCurWorkBookToHtml(WidePath(path).c_str(), 0)); }), IsEmpty());
+  EXPECT_EQ(zeqx_test::ReadFile(path), "signed report");
+  EXPECT_THAT(FolderNames(m_files.path()), ElementsAre("signed.xlsx"));
+}
+
 TEST_F(ExcelSave, ANullPathIsRefusedWithoutACall) {
   EXPECT_THAT(Calls([&] {
                 EXPECT_FALSE(m_excel.SaveCurWorkBookToHtml(nullptr, 1));
