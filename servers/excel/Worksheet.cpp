@@ -186,12 +186,16 @@ void Worksheet::VisitStyles(const Rect& rect, const std::function<bool(const Sty
   // Cells that are not stored take their row's, column's or the sheet's
   // format: visit each pairing of the formatted rows and columns in the
   // rectangle, and of the rest.
-  std::vector<const Row*> rows{nullptr};
+  // (NULL and 0 stand for the rows and columns without a format of their
+  // own, when the rectangle has any.)
+  std::vector<const Row*> rows;
   for (auto r = m_rows.lower_bound(rect.r1); r != m_rows.end() && r->first <= rect.r2; ++r)
     if (r->second.style != 0) rows.push_back(&r->second);
-  std::vector<uint32_t> cols{0};
+  if (rows.size() < rect.Rows()) rows.push_back(nullptr);
+  std::vector<uint32_t> cols;
   for (auto c = m_columns.lower_bound(rect.c1); c != m_columns.end() && c->first <= rect.c2; ++c)
     if (c->second.style != 0) cols.push_back(c->first);
+  if (cols.size() < rect.Columns()) cols.push_back(0);
   for (const Row* row : rows)
     for (uint32_t col : cols)
       if (!see(m_book.styles().Resolve(0, row ? row->style : 0, col ? ColumnStyle(col) : 0, m_sheetStyle))) return;
