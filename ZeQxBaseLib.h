@@ -13,5 +13,8 @@
 // XML data tree
 #include "datatree/QXDataNode.h"
 
+// Office report output
+#include "reports/excel/ExcelCal.h"
+
 // Database access
 #include "database/QXDbSource.h"

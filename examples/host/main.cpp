@@ -163,6 +163,8 @@ void ShowDatabase() {
 
 }  // namespace
 
+void ShowExcelReport();  // ExcelReport.cpp
+
 int main() {
   ShowProductInfo();
   ShowFormatting();
@@ -170,5 +172,6 @@ int main() {
   ShowSettings();
   ShowDataTree();
   ShowDatabase();
+  ShowExcelReport();
   return 0;
 }
