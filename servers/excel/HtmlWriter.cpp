@@ -79,23 +79,18 @@ class Page {
 
   void AddSheet(const Worksheet& sheet) {
     Rect area = sheet.UsedRange();
-    for (const Rect& m : sheet.Merges())
-      if (m.Intersects(area) || sheet.UsedRange() == Rect{}) {
-        area.r1 = std::min(area.r1, m.r1), area.c1 = std::min(area.c1, m.c1);
-        area.r2 = std::max(area.r2, m.r2), area.c2 = std::max(area.c2, m.c2);
-      }
+    for (const Rect& m : sheet.Merges()) {
+      area.r1 = std::min(area.r1, m.r1), area.c1 = std::min(area.c1, m.c1);
+      area.r2 = std::max(area.r2, m.r2), area.c2 = std::max(area.c2, m.c2);
+    }
     m_body += "<table>\n<caption>" + Escape(sheet.name()) + "</caption>\n<colgroup>";
     for (uint32_t c = area.c1; c <= area.c2; ++c)
       m_body += "<col style=\"width:" + Number(sheet.ColumnWidth(c) * 7) + "px\">";
     m_body += "</colgroup>\n";
-    std::vector<const Rect*> merges;
-    for (const Rect& m : sheet.Merges()) merges.push_back(&m);
     for (uint32_t r = area.r1; r <= area.r2; ++r) {
       m_body += "<tr style=\"height:" + Number(sheet.RowHeight(r)) + "pt\">";
       for (uint32_t c = area.c1; c <= area.c2; ++c) {
-        const Rect* merge = nullptr;
-        for (const Rect* m : merges)
-          if (m->Contains(r, c)) merge = m;
+        const Rect* merge = sheet.MergeAt(r, c);
         if (merge && !(merge->r1 == r && merge->c1 == c)) continue;  // covered by the merge's first cell
         const Style& style = sheet.Resolved(r, c);
         m_body += "<td class=\"" + Class(style) + "\"";

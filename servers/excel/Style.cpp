@@ -1,7 +1,6 @@
 // Overlaying, comparing and interning the model's partial styles.
 #include "servers/excel/Style.h"
 
-#include <cstdio>
 
 namespace zeqx::excel {
 
@@ -72,28 +71,28 @@ bool Style::SameFormat(const Style& o) const {
   return true;
 }
 
-std::string Style::Key() const {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%x|%.17g|%x|%d|%x|%d|%x|%d,%x|%d,%x|%d,%x|%d,%x|%d|%d|%d|%d|", set, fontSize,
-                fontColor, bold, fillColor, pattern, patternColor, borders[0].lineStyle, borders[0].color,
-                borders[1].lineStyle, borders[1].color, borders[2].lineStyle, borders[2].color, borders[3].lineStyle,
-                borders[3].color, hAlign, vAlign, wrap, orientation);
-  std::string key(buf);
+// The fields' bytes one after the other: interning runs on every format
+// put, so the key is built without any formatting.
+void Style::KeyInto(std::string& key) const {
+  key.clear();
+  auto put = [&](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(set), put(fontSize), put(fontColor), put(bold), put(fillColor), put(pattern), put(patternColor);
+  for (const Border& b : borders) put(b.lineStyle), put(b.color);
+  put(hAlign), put(vAlign), put(wrap), put(orientation);
+  put(fontName.size());
   key += fontName;
-  key += '\x01';
   key += numberFormat;
-  return key;
 }
 
 StyleTable::StyleTable() { Intern(Style()); }
 
 uint32_t StyleTable::Intern(const Style& style) {
-  std::string key = style.Key();
-  auto it = m_ids.find(key);
+  style.KeyInto(m_key);
+  auto it = m_ids.find(m_key);
   if (it != m_ids.end()) return it->second;
   const auto id = static_cast<uint32_t>(m_styles.size());
   m_styles.push_back(style);
-  m_ids.emplace(std::move(key), id);
+  m_ids.emplace(m_key, id);
   return id;
 }
 
