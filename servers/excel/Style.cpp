@@ -1,6 +1,8 @@
 // Overlaying, comparing and interning the model's partial styles.
 #include "servers/excel/Style.h"
 
+#include <cstring>
+
 
 namespace zeqx::excel {
 
@@ -72,14 +74,26 @@ bool Style::SameFormat(const Style& o) const {
 }
 
 // The fields' bytes one after the other: interning runs on every format
-// put, so the key is built without any formatting.
+// put, so the key is built with two appends and no formatting.
 void Style::KeyInto(std::string& key) const {
-  key.clear();
-  auto put = [&](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(set), put(fontSize), put(fontColor), put(bold), put(fillColor), put(pattern), put(patternColor);
-  for (const Border& b : borders) put(b.lineStyle), put(b.color);
-  put(hAlign), put(vAlign), put(wrap), put(orientation);
-  put(fontName.size());
+  struct Numbers {
+    double fontSize;
+    uint32_t set, fontColor, fillColor, patternColor;
+    int32_t pattern, hAlign, vAlign, orientation;
+    int32_t lines[4];
+    uint32_t lineColors[4];
+    uint32_t fontNameSize;
+    bool bold, wrap;
+  } numbers;
+  std::memset(&numbers, 0, sizeof numbers);  // padding too, so equal styles give equal bytes
+  numbers.fontSize = fontSize;
+  numbers.set = set, numbers.fontColor = fontColor, numbers.fillColor = fillColor;
+  numbers.patternColor = patternColor, numbers.pattern = pattern, numbers.hAlign = hAlign;
+  numbers.vAlign = vAlign, numbers.orientation = orientation;
+  for (int i = 0; i < 4; ++i) numbers.lines[i] = borders[i].lineStyle, numbers.lineColors[i] = borders[i].color;
+  numbers.fontNameSize = static_cast<uint32_t>(fontName.size());
+  numbers.bold = bold, numbers.wrap = wrap;
+  key.assign(reinterpret_cast<const char*>(&numbers), sizeof numbers);
   key += fontName;
   key += numberFormat;
 }
