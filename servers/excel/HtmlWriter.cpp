@@ -3,6 +3,7 @@
 // CSS class. A published sheet is the same page, or MHTML around it.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +41,17 @@ std::string Number(double v) {
   return buf;
 }
 
+// A font name as a CSS string: a name from a file must not end the
+// declaration or the style sheet it sits in.
+std::string FontFamily(const std::string& name) {
+  std::string out;
+  for (char ch : name)
+    if (!std::strchr("'\"\\;{}<>&", ch)) out += ch;
+  return "'" + out + "'";
+}
+
 std::string Css(const Style& s) {
-  std::string css = "font-family:'" + Escape(s.fontName) + "';font-size:" + Number(s.fontSize) + "pt";
+  std::string css = "font-family:" + FontFamily(s.fontName) + ";font-size:" + Number(s.fontSize) + "pt";
   if (s.fontColor != 0) css += ";color:" + Hex(s.fontColor);
   if (s.bold) css += ";font-weight:bold";
   if (s.pattern != Excel::xlNone) css += ";background-color:" + Hex(s.fillColor);

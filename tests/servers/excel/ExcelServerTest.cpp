@@ -385,6 +385,61 @@ TEST_F(ExcelServer, SavesAndReopens) {
   EXPECT_EQ(Fails([&] { _com_dispatch_method(fromTemplate, M::_Workbook::Save); }), Excel::kRefused);
 }
 
+TEST_F(ExcelServer, CloseSavesWhenAskedAndAFailedSaveKeepsTheOldFile) {
+  const IDispatchPtr book = AddBook();
+  _com_dispatch_propput(Cell(Sheet(book, 1), 1, 1), M::Range::Value, L"new");
+  // A read-only file is refused (even for root) and stays as it was.
+  const std::string locked = m_dir.file("locked.xlsx");
+  zeqx_test::WriteFile(locked, "old");
+  ASSERT_EQ(zeqx_test::Run("chmod 0444 " + ShellQuote(locked)), 0);
+  std::wstring why;
+  EXPECT_EQ(Fails([&] { SaveAs(book, locked, Excel::xlWorkbookNormal); }, &why), Excel::kRefused);
+  EXPECT_NE(why.find(L"locked.xlsx"), std::wstring::npos);
+  EXPECT_EQ(zeqx_test::ReadFile(locked), "old");
+  // SaveChanges true without a file of its own or a Filename: nobody to ask.
+  EXPECT_EQ(Fails([&] { _com_dispatch_method(book, M::_Workbook::Close, _variant_t(true), vtMissing, vtMissing); }),
+            Excel::kRefused);
+  const std::string path = m_dir.file("closed.xlsx");
+  _com_dispatch_method(book, M::_Workbook::Close, _variant_t(true), zeqx::Utf8ToWide(path).c_str(), vtMissing);
+  EXPECT_EQ(Fails([&] { _com_dispatch_propget(book, M::_Workbook::Worksheets); }), kDisconnected);
+  EXPECT_EQ(Text(_com_dispatch_propget(Cell(Sheet(Open(path), 1), 1, 1), M::Range::Value2)), L"new");
+}
+
+TEST_F(ExcelServer, PageSetupKeepsItsLimits) {
+  const IDispatchPtr page = Part(Sheet(AddBook(), 1), M::_Worksheet::PageSetup);
+  const struct {
+    DISPID id;
+    long value;
+    bool taken;
+  } cases[] = {{M::PageSetup::Zoom, 10, true},       {M::PageSetup::Zoom, 400, true},
+               {M::PageSetup::Zoom, 9, false},       {M::PageSetup::Zoom, 401, false},
+               {M::PageSetup::Orientation, 2, true}, {M::PageSetup::Orientation, 3, false},
+               {M::PageSetup::PaperSize, 8, true},   {M::PageSetup::PaperSize, 0, false}};
+  for (const auto& c : cases) {
+    const long before = V_I4(&_com_dispatch_propget(page, c.id).GetVARIANT());
+    EXPECT_EQ(Fails([&] { _com_dispatch_propput(page, c.id, _variant_t(short(c.value))); }), c.taken ? S_OK : Excel::kRefused);
+    EXPECT_EQ(V_I4(&_com_dispatch_propget(page, c.id).GetVARIANT()), c.taken ? c.value : before) << c.value;
+  }
+  _com_dispatch_propput(page, M::PageSetup::CenterHorizontally, _variant_t(short(1), VT_BOOL));
+  EXPECT_EQ(V_BOOL(&_com_dispatch_propget(page, M::PageSetup::CenterHorizontally).GetVARIANT()), VARIANT_TRUE);
+}
+
+TEST_F(ExcelServer, WholeRowFormatsAndSizes) {
+  const IDispatchPtr sheet = Sheet(AddBook(), 1);
+  const IDispatchPtr row = Obj(_com_dispatch_propget(Part(Part(sheet, M::_Worksheet::Cells), M::Range::Rows), M::Range::Item, 3L));
+  EXPECT_EQ(V_I4(&_com_dispatch_propget(row, M::Range::Row).GetVARIANT()), 3);
+  _com_dispatch_propput(Part(row, M::Range::Interior), M::Interior::Color, 0xFF0000L);
+  _com_dispatch_propput(row, M::Range::RowHeight, 24.0);
+  EXPECT_EQ(V_R8(&_com_dispatch_propget(Part(Cell(sheet, 3, 9000), M::Range::Interior), M::Interior::Color).GetVARIANT()),
+            double(0xFF0000));
+  EXPECT_EQ(V_R8(&_com_dispatch_propget(Cell(sheet, 3, 1), M::Range::RowHeight).GetVARIANT()), 24);
+  EXPECT_EQ(V_VT(&_com_dispatch_propget(Range(sheet, L"A2:A3"), M::Range::RowHeight).GetVARIANT()), VT_NULL);
+  EXPECT_EQ(V_VT(&_com_dispatch_propget(Part(Range(sheet, L"A2:A3"), M::Range::Interior), M::Interior::Color).GetVARIANT()),
+            VT_NULL);
+  EXPECT_EQ(V_I4(&_com_dispatch_propget(Part(sheet, M::_Worksheet::UsedRange), M::Range::Count).GetVARIANT()), 1);
+  EXPECT_EQ(Fails([&] { _com_dispatch_propput(row, M::Range::RowHeight, 410.0); }), Excel::kRefused);
+}
+
 TEST_F(ExcelServer, FilesThatDoNotOpenAreRefused) {
   zeqx_test::WriteFile(m_dir.file("text.xlsx"), "not a workbook");
   zeqx_test::WriteFile(m_dir.file("empty.xlsx"), "");
