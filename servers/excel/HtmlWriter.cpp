@@ -3,6 +3,7 @@
 // CSS class. A published sheet is the same page, or MHTML around it.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +41,17 @@ std::string Number(double v) {
   return buf;
 }
 
+// A font name as a CSS string: a name from a file must not end the
+// declaration or the style sheet it sits in.
+std::string FontFamily(const std::string& name) {
+  std::string out;
+  for (char ch : name)
+    if (!std::strchr("'\"\\;{}<>&", ch)) out += ch;
+  return "'" + out + "'";
+}
+
 std::string Css(const Style& s) {
-  std::string css = "font-family:'" + Escape(s.fontName) + "';font-size:" + Number(s.fontSize) + "pt";
+  std::string css = "font-family:" + FontFamily(s.fontName) + ";font-size:" + Number(s.fontSize) + "pt";
   if (s.fontColor != 0) css += ";color:" + Hex(s.fontColor);
   if (s.bold) css += ";font-weight:bold";
   if (s.pattern != Excel::xlNone) css += ";background-color:" + Hex(s.fillColor);
@@ -79,23 +89,18 @@ class Page {
 
   void AddSheet(const Worksheet& sheet) {
     Rect area = sheet.UsedRange();
-    for (const Rect& m : sheet.Merges())
-      if (m.Intersects(area) || sheet.UsedRange() == Rect{}) {
-        area.r1 = std::min(area.r1, m.r1), area.c1 = std::min(area.c1, m.c1);
-        area.r2 = std::max(area.r2, m.r2), area.c2 = std::max(area.c2, m.c2);
-      }
+    for (const Rect& m : sheet.Merges()) {
+      area.r1 = std::min(area.r1, m.r1), area.c1 = std::min(area.c1, m.c1);
+      area.r2 = std::max(area.r2, m.r2), area.c2 = std::max(area.c2, m.c2);
+    }
     m_body += "<table>\n<caption>" + Escape(sheet.name()) + "</caption>\n<colgroup>";
     for (uint32_t c = area.c1; c <= area.c2; ++c)
       m_body += "<col style=\"width:" + Number(sheet.ColumnWidth(c) * 7) + "px\">";
     m_body += "</colgroup>\n";
-    std::vector<const Rect*> merges;
-    for (const Rect& m : sheet.Merges()) merges.push_back(&m);
     for (uint32_t r = area.r1; r <= area.r2; ++r) {
       m_body += "<tr style=\"height:" + Number(sheet.RowHeight(r)) + "pt\">";
       for (uint32_t c = area.c1; c <= area.c2; ++c) {
-        const Rect* merge = nullptr;
-        for (const Rect* m : merges)
-          if (m->Contains(r, c)) merge = m;
+        const Rect* merge = sheet.MergeAt(r, c);
         if (merge && !(merge->r1 == r && merge->c1 == c)) continue;  // covered by the merge's first cell
         const Style& style = sheet.Resolved(r, c);
         m_body += "<td class=\"" + Class(style) + "\"";

@@ -1,7 +1,8 @@
 // Overlaying, comparing and interning the model's partial styles.
 #include "servers/excel/Style.h"
 
-#include <cstdio>
+#include <cstring>
+
 
 namespace zeqx::excel {
 
@@ -72,28 +73,40 @@ bool Style::SameFormat(const Style& o) const {
   return true;
 }
 
-std::string Style::Key() const {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%x|%.17g|%x|%d|%x|%d|%x|%d,%x|%d,%x|%d,%x|%d,%x|%d|%d|%d|%d|", set, fontSize,
-                fontColor, bold, fillColor, pattern, patternColor, borders[0].lineStyle, borders[0].color,
-                borders[1].lineStyle, borders[1].color, borders[2].lineStyle, borders[2].color, borders[3].lineStyle,
-                borders[3].color, hAlign, vAlign, wrap, orientation);
-  std::string key(buf);
+// The fields' bytes one after the other: interning runs on every format
+// put, so the key is built with two appends and no formatting.
+void Style::KeyInto(std::string& key) const {
+  struct Numbers {
+    double fontSize;
+    uint32_t set, fontColor, fillColor, patternColor;
+    int32_t pattern, hAlign, vAlign, orientation;
+    int32_t lines[4];
+    uint32_t lineColors[4];
+    uint32_t fontNameSize;
+    bool bold, wrap;
+  } numbers;
+  std::memset(&numbers, 0, sizeof numbers);  // padding too, so equal styles give equal bytes
+  numbers.fontSize = fontSize;
+  numbers.set = set, numbers.fontColor = fontColor, numbers.fillColor = fillColor;
+  numbers.patternColor = patternColor, numbers.pattern = pattern, numbers.hAlign = hAlign;
+  numbers.vAlign = vAlign, numbers.orientation = orientation;
+  for (int i = 0; i < 4; ++i) numbers.lines[i] = borders[i].lineStyle, numbers.lineColors[i] = borders[i].color;
+  numbers.fontNameSize = static_cast<uint32_t>(fontName.size());
+  numbers.bold = bold, numbers.wrap = wrap;
+  key.assign(reinterpret_cast<const char*>(&numbers), sizeof numbers);
   key += fontName;
-  key += '\x01';
   key += numberFormat;
-  return key;
 }
 
 StyleTable::StyleTable() { Intern(Style()); }
 
 uint32_t StyleTable::Intern(const Style& style) {
-  std::string key = style.Key();
-  auto it = m_ids.find(key);
+  style.KeyInto(m_key);
+  auto it = m_ids.find(m_key);
   if (it != m_ids.end()) return it->second;
   const auto id = static_cast<uint32_t>(m_styles.size());
   m_styles.push_back(style);
-  m_ids.emplace(std::move(key), id);
+  m_ids.emplace(m_key, id);
   return id;
 }
 

@@ -70,8 +70,8 @@ struct Style {
   bool SameField(const Style& other, Field f) const;
   // Whether every field holds the same value (set bits ignored).
   bool SameFormat(const Style& other) const;
-  // A key that is equal for equal styles, set bits included.
-  std::string Key() const;
+  // Fills key with a text that is equal for equal styles, set bits included.
+  void KeyInto(std::string& key) const;
 };
 
 // Distinct styles by id; id 0 is the style that sets nothing. Ids stay
@@ -88,6 +88,7 @@ class StyleTable {
  private:
   std::vector<Style> m_styles;
   std::unordered_map<std::string, uint32_t> m_ids;
+  std::string m_key;  // reused, so that finding a known style allocates nothing
   struct LevelsHash {
     size_t operator()(const std::array<uint32_t, 4>& ids) const noexcept;
   };

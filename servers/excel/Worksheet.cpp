@@ -186,12 +186,16 @@ void Worksheet::VisitStyles(const Rect& rect, const std::function<bool(const Sty
   // Cells that are not stored take their row's, column's or the sheet's
   // format: visit each pairing of the formatted rows and columns in the
   // rectangle, and of the rest.
-  std::vector<const Row*> rows{nullptr};
+  // (NULL and 0 stand for the rows and columns without a format of their
+  // own, when the rectangle has any.)
+  std::vector<const Row*> rows;
   for (auto r = m_rows.lower_bound(rect.r1); r != m_rows.end() && r->first <= rect.r2; ++r)
     if (r->second.style != 0) rows.push_back(&r->second);
-  std::vector<uint32_t> cols{0};
+  if (rows.size() < rect.Rows()) rows.push_back(nullptr);
+  std::vector<uint32_t> cols;
   for (auto c = m_columns.lower_bound(rect.c1); c != m_columns.end() && c->first <= rect.c2; ++c)
     if (c->second.style != 0) cols.push_back(c->first);
+  if (cols.size() < rect.Columns()) cols.push_back(0);
   for (const Row* row : rows)
     for (uint32_t col : cols)
       if (!see(m_book.styles().Resolve(0, row ? row->style : 0, col ? ColumnStyle(col) : 0, m_sheetStyle))) return;
@@ -205,11 +209,18 @@ uint32_t Worksheet::Restyle(StyleTable& styles, uint32_t id, Field f, const Styl
 
 void Worksheet::ApplyStyle(const Rect& rect, Field f, const Style& value) {
   StyleTable& styles = m_book.styles();
-  // One id change per distinct old id, however many cells share it.
-  std::unordered_map<uint32_t, uint32_t> moved;
+  // One id change per distinct old id, however many cells share it; a
+  // range holds few distinct formats, so a short list beats a hash map.
+  std::vector<std::pair<uint32_t, uint32_t>> moved;
   auto restyle = [&](uint32_t& id) {
-    auto it = moved.find(id);
-    id = it != moved.end() ? it->second : moved.emplace(id, Restyle(styles, id, f, value)).first->second;
+    for (const auto& [from, to] : moved)
+      if (from == id) {
+        id = to;
+        return;
+      }
+    const uint32_t to = Restyle(styles, id, f, value);
+    moved.emplace_back(id, to);
+    id = to;
   };
   const bool columns = rect.WholeColumns(), rows = rect.WholeRows();
   if (columns && rows) restyle(m_sheetStyle);
@@ -234,20 +245,40 @@ void Worksheet::ApplyStyle(const Rect& rect, Field f, const Style& value) {
     for (uint32_t c = rect.c1; c <= rect.c2; ++c) restyle(At(r, c).style);
 }
 
+template <class F>
+void Worksheet::EachMergeNear(const Rect& rect, F&& f) const {
+  const uint32_t first = rect.r1 > m_tallestMerge ? rect.r1 - m_tallestMerge + 1 : 1;
+  for (auto it = m_merges.lower_bound({first, 0}); it != m_merges.end() && it->first.first <= rect.r2; ++it)
+    if (it->second.Intersects(rect)) f(it->second);
+}
+
+std::vector<Rect> Worksheet::Merges() const {
+  std::vector<Rect> out;
+  for (const auto& [corner, rect] : m_merges) out.push_back(rect);
+  return out;
+}
+
+const Rect* Worksheet::MergeAt(uint32_t row, uint32_t col) const {
+  const Rect* found = nullptr;
+  EachMergeNear(Rect{row, col, row, col}, [&](const Rect& m) { found = &m; });
+  return found;
+}
+
+void Worksheet::UnMerge(const Rect& rect) {
+  std::vector<std::pair<uint32_t, uint32_t>> gone;
+  EachMergeNear(rect, [&](const Rect& m) { gone.emplace_back(m.r1, m.c1); });
+  for (const auto& corner : gone) m_merges.erase(corner);
+}
+
 void Worksheet::Merge(const Rect& rect) {
-  m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const Rect& m) { return m.Intersects(rect); }),
-                 m_merges.end());
+  UnMerge(rect);
   if (rect.Area() < 2) return;
   for (auto r = m_rows.lower_bound(rect.r1); r != m_rows.end() && r->first <= rect.r2; ++r)
     for (const Cell& cell : std::vector<Cell>(r->second.cells))
       if (rect.Contains(r->first, cell.Column()) && !(r->first == rect.r1 && cell.Column() == rect.c1))
         Clear(r->first, cell.Column());
-  m_merges.push_back(rect);
-}
-
-void Worksheet::UnMerge(const Rect& rect) {
-  m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const Rect& m) { return m.Intersects(rect); }),
-                 m_merges.end());
+  m_merges.emplace(std::make_pair(rect.r1, rect.c1), rect);
+  m_tallestMerge = std::max(m_tallestMerge, uint32_t(rect.Rows()));
 }
 
 double Worksheet::ColumnWidth(uint32_t col) const {

@@ -108,7 +108,10 @@ class Worksheet {
   // and the whole sheet keep it at that level and create no cells.
   void ApplyStyle(const Rect& r, Field f, const Style& value);
 
-  const std::vector<Rect>& Merges() const { return m_merges; }
+  // The merged areas, by their top-left cell.
+  std::vector<Rect> Merges() const;
+  // The merged area that holds the cell, or NULL.
+  const Rect* MergeAt(uint32_t row, uint32_t col) const;
   // Merging replaces the merges that overlap r and keeps only the value of
   // the top-left cell, as Excel does without asking.
   void Merge(const Rect& r);
@@ -133,6 +136,8 @@ class Worksheet {
   void SetLevelStyle(uint32_t row, uint32_t col, uint32_t style);  // 0 for the sheet's own level
 
  private:
+  template <class F>
+  void EachMergeNear(const Rect& r, F&& f) const;
   static uint32_t Restyle(StyleTable& styles, uint32_t id, Field f, const Style& value);
   void SetFormulaText(uint32_t row, uint32_t col, const std::string* formula);
 
@@ -142,7 +147,10 @@ class Worksheet {
   std::map<uint32_t, Column> m_columns;
   std::unordered_map<uint64_t, std::string> m_formulas;  // key: row << 16 | col - 1
   uint32_t m_sheetStyle = 0;
-  std::vector<Rect> m_merges;
+  // Merges by (row, column) of their top-left cell; with the tallest one's
+  // height, the merges near a cell are found without visiting them all.
+  std::map<std::pair<uint32_t, uint32_t>, Rect> m_merges;
+  uint32_t m_tallestMerge = 0;
   PageSetup m_page;
 };
 

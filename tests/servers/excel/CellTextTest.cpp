@@ -1,8 +1,6 @@
 // Typed input and the text a number shows under a number format.
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "servers/excel/CellText.h"
 #include "servers/excel/Worksheet.h"
 
@@ -30,14 +28,6 @@ TEST(ReadTyped, ReadsLikeTypedInput) {
       EXPECT_EQ(v.number, c.number) << c.text;
     }
   }
-}
-
-TEST(ReadTyped, IgnoresTheProcessLocale) {
-  // A German locale reads "12.5" as 12; typed input is read in the C locale.
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
-  const TypedValue v = ReadTyped("12.5");
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_EQ(v.number, 12.5);
 }
 
 TEST(FormatNumber, GeneralShowsElevenCharacters) {

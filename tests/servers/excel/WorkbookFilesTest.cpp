@@ -124,5 +124,56 @@ TEST_F(WorkbookFiles, XlsxRoundTripKeepsTheModel) {
   EXPECT_LT(s.Rows().size(), 10u);  // the formatted column created no rows
 }
 
+TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  s.SetText(1, 1, "</table><script>x</script>");
+  s.ApplyStyle({1, 1, 1, 1}, Field::FontName,
+               With(Field::FontName, [](Style& x) { x.fontName = "Evil';}body{display:none}</style><b>"; }));
+  const std::string path = m_dir.file("names.htm");
+  SaveHtml(book, path);
+  const std::string html = zeqx_test::ReadFile(path);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("}body{"), std::string::npos);
+  EXPECT_EQ(html.find("</style><b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/table&gt;"), std::string::npos);
+  EXPECT_EQ(zeqx_test::Run("xmllint --html --noout " + zeqx_test::ShellQuote(path) + " 2>&1"), 0);
+}
+
+TEST_F(WorkbookFiles, CorruptPackagesAreRefusedByName) {
+  const struct {
+    const char* name;
+    const char* script;  // python writing sys.argv[1]
+  } cases[] = {
+      {"nozip.xlsx", "open(sys.argv[1], 'w').write('plain text')"},
+      {"noworkbook.xlsx", "import zipfile\nzipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'x')"},
+      {"badxml.xlsx",
+       "import zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\nz.writestr('xl/workbook.xml', '<workbook><sheets')"},
+      {"farrow.xlsx",
+       "import openpyxl\nwb = openpyxl.Workbook()\nwb.active['A1'] = 1\nwb.save(sys.argv[1])\n"
+       "import zipfile, shutil\nsrc = zipfile.ZipFile(sys.argv[1])\nparts = {n: src.read(n) for n in src.namelist()}\n"
+       "src.close()\nname = 'xl/worksheets/sheet1.xml'\nparts[name] = parts[name].replace(b'r=\"1\"', b'r=\"2000000\"')\n"
+       "z = zipfile.ZipFile(sys.argv[1], 'w')\n[z.writestr(n, d) for n, d in parts.items()]"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = m_dir.file(c.name);
+    std::string out;
+    ASSERT_EQ(zeqx_test::RunPython(std::string("import sys\n") + c.script, zeqx_test::ShellQuote(path), &out), 0) << out;
+    try {
+      ReadXlsx(path);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const ModelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Colors, ExcelValuesAreBgr) {
+  EXPECT_EQ(BgrToRgb(0x0000FF), 0xFF0000u);  // Excel's red
+  EXPECT_EQ(BgrToRgb(0x123456), 0x563412u);
+  EXPECT_EQ(RgbToBgr(0x00FF00), 0x00FF00u);
+  EXPECT_EQ(RgbToBgr(BgrToRgb(0xABCDEF)), 0xABCDEFu);
+}
+
 }  // namespace
 }  // namespace zeqx::excel
