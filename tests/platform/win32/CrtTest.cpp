@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <cwchar>
 
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
 #include "support/TestSupport.h"
