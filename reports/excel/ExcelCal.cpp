@@ -89,7 +89,7 @@ void PutPageSetup(const _com_ptr_t<Excel::PageSetup>& pageSetup, DISPID id, cons
   } catch (const _com_error& error) {
     CString line;
     line.Format(L"a page setup value was not taken (0x%08X)", static_cast<unsigned>(error.Error()));
-    ReportExcelFailure(line);
+    ReportExcelFailure(static_cast<DWORD>(error.Error()), line);
   }
 }
 
@@ -230,8 +230,9 @@ void CExcelCal::AddNewWorkbook(const wchar_t* templatePath, long sheetCount) {
       // the first failure, not of a failing restore.
       try {
         _com_dispatch_propput(m_pApplication, M::_Application::SheetsInNewWorkbook, oldCount);
-      } catch (const _com_error&) {
-        ReportExcelFailure(L"SheetsInNewWorkbook could not be set back after a failed Add");
+      } catch (const _com_error& error) {
+        ReportExcelFailure(static_cast<DWORD>(error.Error()),
+                           L"SheetsInNewWorkbook could not be set back after a failed Add");
       }
       throw;
     }

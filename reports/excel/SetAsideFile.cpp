@@ -10,6 +10,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/mfc/File.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/LastError.h"
 
 namespace QX {
 
@@ -57,7 +58,8 @@ void CSetAsideFile::Commit() {
   if (m_aside.IsEmpty()) return;
   if (_wremove(m_aside) != 0) {
     const int error = errno;
-    ReportExcelFailure(L"the replaced file " + m_aside + L" could not be removed: " + ErrnoText(error));
+    ReportExcelFailure(zeqx::Win32ErrorFromErrno(error, ERROR_ACCESS_DENIED),
+                       L"the replaced file " + m_aside + L" could not be removed: " + ErrnoText(error));
   }
   m_aside.Empty();
 }
@@ -66,11 +68,13 @@ CSetAsideFile::~CSetAsideFile() {
   if (m_aside.IsEmpty()) return;
   if (_wrename(m_aside, m_path) != 0) {
     const int error = errno;
-    ReportExcelFailure(L"the save failed and the old file stays as " + m_aside + L": " + ErrnoText(error));
+    ReportExcelFailure(zeqx::Win32ErrorFromErrno(error, ERROR_ACCESS_DENIED),
+                       L"the save failed and the old file stays as " + m_aside + L": " + ErrnoText(error));
   }
 }
 
-void ReportExcelFailure(const CString& line) {
+void ReportExcelFailure(DWORD error, const CString& line) {
+  SetLastError(error);
   const std::string text = "QX::CExcelCal: " + zeqx::WideToUtf8(line.str()) + "\n";
   std::fputs(text.c_str(), stderr);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/mfc/CString.h"
+#include "platform/win32/WinTypes.h"
 
 namespace QX {
 
@@ -32,8 +33,9 @@ class CSetAsideFile {
   CString m_aside;  // empty while nothing is set aside
 };
 
-// Writes one line on stderr for a failure that the writer's result cannot
-// carry (an old file left aside, an error it drops).
-void ReportExcelFailure(const CString& line);
+// For a failure that the writer's result cannot carry (an old file left
+// aside, an error it drops): the thread's last error becomes error (a Win32
+// code, or the HRESULT of a dropped COM failure) and line goes to stderr.
+void ReportExcelFailure(DWORD error, const CString& line);
 
 }  // namespace QX

@@ -5,6 +5,7 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win32/LastError.h"
 #include "tests/reports/excel/ExcelFixture.h"
 
 using ::testing::ElementsAre;
@@ -264,7 +265,9 @@ TEST_F(ExcelSave, APageSetterNeedsExcelButNotAWorkbook) {
     EXPECT_EQ(e.Error(), E_POINTER);
   }
   ASSERT_EQ(idle.RunExcel(0), 1);
+  SetLastError(0);
   EXPECT_NO_THROW(idle.SetPageZoom(100));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(E_POINTER));  // the dropped write says why
   EXPECT_NO_THROW(idle.SetPageOrient(Excel::xlPortrait));
   EXPECT_THAT(m_boxes, IsEmpty());
   idle.ExitExcel();
