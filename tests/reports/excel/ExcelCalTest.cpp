@@ -329,7 +329,7 @@ TEST_F(ExcelFixture, SumVisitsTheRectangleRowByRowWhateverTheCornerOrder) {
     }
   }
   excel.SetText(6, 1, CString(L"12.5"));  // a text that reads as a number
-  excel.SetOperRange(5, 4, 2, 1);
+  excel.SetOperRange(QX::COperRangeForExcel{5, 4, 2, 1});
   double total = 0;
   Calls([&] { total = excel.Sum(); });
   EXPECT_EQ(total, expected);
