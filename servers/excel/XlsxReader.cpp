@@ -274,7 +274,9 @@ class Reader {
       const uint32_t first = Attr(col, "min").as_uint(0), last = Attr(col, "max").as_uint(0);
       if (first < 1 || last < first || last > kMaxColumns) Corrupt(m_path, "a column outside the sheet");
       const uint32_t style = StyleOf(col, "style");
-      const bool width = Attr(col, "width");
+      // A width marked as not custom is the program's default, not the user's.
+      const pugi::xml_attribute custom = Attr(col, "customWidth");
+      const bool width = Attr(col, "width") && (!custom || Flag(col, "customWidth"));
       // A run over every column is the sheet's format, not 16,384 columns.
       if (first == 1 && last == kMaxColumns) {
         if (style) sheet.SetLevelStyle(0, 0, style);
