@@ -162,10 +162,16 @@ class Reader {
     return out;
   }
 
+  // The package's officeDocument relation names the workbook part.
   std::string MainPart() {
-    for (const auto& [id, target] : Relations(""))
-      if (target.find("workbook") != std::string::npos || target.find(".xml") != std::string::npos) return target;
-    return "xl/workbook.xml";
+    if (!m_zip.Find("_rels/.rels")) return "xl/workbook.xml";
+    std::string part = "xl/workbook.xml";
+    EachChild(Load("_rels/.rels").document_element(), "Relationship", [&](const pugi::xml_node& r) {
+      const std::string type = Attr(r, "Type").value();
+      if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0)
+        part = Resolve("", Attr(r, "Target").value());
+    });
+    return part;
   }
 
   // The text of a shared or inline string: its runs joined, phonetic runs left out.
