@@ -140,11 +140,6 @@ Rect Worksheet::UsedRange() const {
   return any ? box : Rect{};
 }
 
-uint32_t Worksheet::RowStyle(uint32_t row) const {
-  auto it = m_rows.find(row);
-  return it == m_rows.end() ? 0 : it->second.style;
-}
-
 uint32_t Worksheet::ColumnStyle(uint32_t col) const {
   auto it = m_columns.find(col);
   return it == m_columns.end() ? 0 : it->second.style;

@@ -133,7 +133,6 @@ class Worksheet {
   const std::map<uint32_t, Row>& Rows() const { return m_rows; }
   const std::map<uint32_t, Column>& Columns() const { return m_columns; }
   uint32_t SheetStyle() const { return m_sheetStyle; }
-  uint32_t RowStyle(uint32_t row) const;
   uint32_t ColumnStyle(uint32_t col) const;
   void SetLevelStyle(uint32_t row, uint32_t col, uint32_t style);  // 0 for the sheet's own level
 
