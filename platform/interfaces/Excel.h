@@ -241,6 +241,8 @@ enum Constants {
   xlTop = -4160,
   xlHorizontal = -4128,
   xlVertical = -4166,
+  xlDown = -4121,
+  xlUp = -4162,
   xlSolid = 1,
   xlChecker = 9,
   xlSemiGray75 = 10,

@@ -103,10 +103,14 @@ class Page {
         const Rect* merge = sheet.MergeAt(r, c);
         if (merge && !(merge->r1 == r && merge->c1 == c)) continue;  // covered by the merge's first cell
         const Style& style = sheet.Resolved(r, c);
+        const Cell* cell = sheet.Find(r, c);
         m_body += "<td class=\"" + Class(style) + "\"";
+        // General alignment puts numbers on the right, as Excel shows them.
+        if (cell && cell->kind == Kind::Number && style.hAlign == Excel::xlHAlignGeneral)
+          m_body += " style=\"text-align:right\"";
         if (merge && merge->Columns() > 1) m_body += " colspan=\"" + std::to_string(merge->Columns()) + "\"";
         if (merge && merge->Rows() > 1) m_body += " rowspan=\"" + std::to_string(merge->Rows()) + "\"";
-        m_body += ">" + Escape(DisplayText(sheet.Find(r, c), style.numberFormat)) + "</td>";
+        m_body += ">" + Escape(DisplayText(cell, style.numberFormat)) + "</td>";
       }
       m_body += "</tr>\n";
     }
@@ -123,16 +127,23 @@ class Page {
   }
 
  private:
+  // One class per distinct declaration: formats that differ only where a
+  // page shows no difference (a number format) share one.
   std::string Class(const Style& style) {
     auto it = m_classes.find(&style);
     if (it != m_classes.end()) return it->second;
-    std::string name = "s" + std::to_string(m_classes.size());
-    m_css += "td." + name + "{" + Css(style) + "}\n";
-    return m_classes.emplace(&style, name).first->second;
+    const std::string css = Css(style);
+    auto same = m_byCss.find(css);
+    if (same == m_byCss.end()) {
+      same = m_byCss.emplace(css, "s" + std::to_string(m_byCss.size())).first;
+      m_css += "td." + same->second + "{" + css + "}\n";
+    }
+    return m_classes.emplace(&style, same->second).first->second;
   }
 
   std::string m_title, m_css, m_body;
   std::unordered_map<const Style*, std::string> m_classes;
+  std::unordered_map<std::string, std::string> m_byCss;
 };
 
 std::string Base64(const std::string& bytes) {

@@ -81,7 +81,6 @@ class StyleTable {
   StyleTable();
   uint32_t Intern(const Style& style);
   const Style& operator[](uint32_t id) const { return m_styles[id]; }
-  size_t size() const { return m_styles.size(); }
   // The style of the four levels resolved by Excel's rule, cached by ids.
   const Style& Resolve(uint32_t cell, uint32_t row, uint32_t column, uint32_t sheet);
 

@@ -140,11 +140,6 @@ Rect Worksheet::UsedRange() const {
   return any ? box : Rect{};
 }
 
-uint32_t Worksheet::RowStyle(uint32_t row) const {
-  auto it = m_rows.find(row);
-  return it == m_rows.end() ? 0 : it->second.style;
-}
-
 uint32_t Worksheet::ColumnStyle(uint32_t col) const {
   auto it = m_columns.find(col);
   return it == m_columns.end() ? 0 : it->second.style;
@@ -241,6 +236,10 @@ void Worksheet::ApplyStyle(const Rect& rect, Field f, const Style& value) {
         if (column.style != 0) restyle(column.style);
     return;
   }
+  // Each cell of the range gets the format of its own: a range that would
+  // create more cells than a sheet's memory should hold is refused.
+  if (rect.Area() > kMaxFormattedCells)
+    throw ModelError("A format can be put on at most 4,194,304 cells at once, or on whole rows, columns or the sheet");
   for (uint32_t r = rect.r1; r <= rect.r2; ++r)
     for (uint32_t c = rect.c1; c <= rect.c2; ++c) restyle(At(r, c).style);
 }

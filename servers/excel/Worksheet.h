@@ -17,6 +17,7 @@ namespace zeqx::excel {
 
 constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
+constexpr uint64_t kMaxFormattedCells = uint64_t(1) << 22;  // one format put, cell by cell
 constexpr double kDefaultColumnWidth = 8.43;
 constexpr double kDefaultRowHeight = 15;
 
@@ -105,7 +106,8 @@ class Worksheet {
   // from those already visited (at least one call); stops when it returns false.
   void VisitStyles(const Rect& r, const std::function<bool(const Style&)>& visit) const;
   // Sets field f of every cell of r from value. Whole columns, whole rows
-  // and the whole sheet keep it at that level and create no cells.
+  // and the whole sheet keep it at that level and create no cells; any
+  // other range of more than kMaxFormattedCells throws ModelError.
   void ApplyStyle(const Rect& r, Field f, const Style& value);
 
   // The merged areas, by their top-left cell.
@@ -131,7 +133,6 @@ class Worksheet {
   const std::map<uint32_t, Row>& Rows() const { return m_rows; }
   const std::map<uint32_t, Column>& Columns() const { return m_columns; }
   uint32_t SheetStyle() const { return m_sheetStyle; }
-  uint32_t RowStyle(uint32_t row) const;
   uint32_t ColumnStyle(uint32_t col) const;
   void SetLevelStyle(uint32_t row, uint32_t col, uint32_t style);  // 0 for the sheet's own level
 

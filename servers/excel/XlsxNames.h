@@ -20,7 +20,7 @@ struct NamedConstant {
 inline constexpr NamedConstant kPatterns[] = {
     {Excel::xlNone, "none"},          {Excel::xlSolid, "solid"},          {Excel::xlGray50, "mediumGray"},
     {Excel::xlGray75, "darkGray"},    {Excel::xlGray25, "lightGray"},     {Excel::xlHorizontal, "darkHorizontal"},
-    {Excel::xlVertical, "darkVertical"}, {-4121 /* xlDown */, "darkDown"}, {-4162 /* xlUp */, "darkUp"},
+    {Excel::xlVertical, "darkVertical"}, {Excel::xlDown, "darkDown"}, {Excel::xlUp, "darkUp"},
     {Excel::xlChecker, "darkGrid"},   {Excel::xlSemiGray75, "darkTrellis"}, {Excel::xlLightHorizontal, "lightHorizontal"},
     {Excel::xlLightVertical, "lightVertical"}, {Excel::xlLightDown, "lightDown"}, {Excel::xlLightUp, "lightUp"},
     {Excel::xlGrid, "lightGrid"},     {Excel::xlCrissCross, "lightTrellis"}, {Excel::xlGray16, "gray125"},

@@ -162,10 +162,16 @@ class Reader {
     return out;
   }
 
+  // The package's officeDocument relation names the workbook part.
   std::string MainPart() {
-    for (const auto& [id, target] : Relations(""))
-      if (target.find("workbook") != std::string::npos || target.find(".xml") != std::string::npos) return target;
-    return "xl/workbook.xml";
+    if (!m_zip.Find("_rels/.rels")) return "xl/workbook.xml";
+    std::string part = "xl/workbook.xml";
+    EachChild(Load("_rels/.rels").document_element(), "Relationship", [&](const pugi::xml_node& r) {
+      const std::string type = Attr(r, "Type").value();
+      if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0)
+        part = Resolve("", Attr(r, "Target").value());
+    });
+    return part;
   }
 
   // The text of a shared or inline string: its runs joined, phonetic runs left out.
@@ -274,7 +280,9 @@ class Reader {
       const uint32_t first = Attr(col, "min").as_uint(0), last = Attr(col, "max").as_uint(0);
       if (first < 1 || last < first || last > kMaxColumns) Corrupt(m_path, "a column outside the sheet");
       const uint32_t style = StyleOf(col, "style");
-      const bool width = Attr(col, "width");
+      // A width marked as not custom is the program's default, not the user's.
+      const pugi::xml_attribute custom = Attr(col, "customWidth");
+      const bool width = Attr(col, "width") && (!custom || Flag(col, "customWidth"));
       // A run over every column is the sheet's format, not 16,384 columns.
       if (first == 1 && last == kMaxColumns) {
         if (style) sheet.SetLevelStyle(0, 0, style);

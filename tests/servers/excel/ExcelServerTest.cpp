@@ -348,6 +348,9 @@ TEST_F(ExcelServer, WholeColumnFormatsCreateNoCells) {
                       ShellQuote(path), &out), 0) << out;
   EXPECT_EQ(out, "500000 True 0.00 13.28515625\n");
   EXPECT_LT(zeqx_test::ReadFile(path).size(), 20000u);  // one row written, not a million
+  // Almost a whole column is cells, each with a format of its own: too many at once.
+  const IDispatchPtr nearly = Range(sheet, L"A2:Z1048576");
+  EXPECT_EQ(Fails([&] { _com_dispatch_propput(Part(nearly, M::Range::Font), M::Font::Bold, true); }), Excel::kRefused);
 }
 
 TEST_F(ExcelServer, SavesAndReopens) {
