@@ -23,6 +23,9 @@
 // XML data tree
 #include "datatree/QXDataNode.h"
 
+// Office report output
+#include "reports/excel/ExcelCal.h"
+
 // Database access
 #include "database/QXDbSource.h"
 #include "platform/zevfc/ADODatabase.h"  // Zelkor::CADORecordset, which ExecuteSQL fills

@@ -184,6 +184,8 @@ void ShowRecoveringFromAFailedCall() {
 
 }  // namespace
 
+void ShowExcelReport();  // ExcelReport.cpp
+
 int main() {
   ShowProductInfo();
   ShowFormatting();
@@ -191,6 +193,7 @@ int main() {
   ShowSettings();
   ShowDataTree();
   ShowDatabase();
-  ShowRecoveringFromAFailedCall();
+  ShowExcelReport();
+  ShowRecoveringFromAFailedCall();  // last, so its lines end the output
   return 0;
 }
