@@ -89,8 +89,28 @@ void PutPageSetup(const _com_ptr_t<Excel::PageSetup>& pageSetup, DISPID id, cons
   } catch (const _com_error& error) {
     CString line;
     line.Format(L"a page setup value was not taken (0x%08X)", static_cast<unsigned>(error.Error()));
-    ReportExcelFailure(line);
+    ReportExcelFailure(static_cast<DWORD>(error.Error()), line);
   }
+}
+
+// What the three other saves share: the old file set aside (false when it
+// cannot be), save, then the old file removed; closeAfter closes the
+// workbook without saving changes.
+template <class SaveCall>
+bool SaveReplacing(const wchar_t* path, int closeAfter, const _com_ptr_t<Excel::_Workbook>& workbook, SaveCall save) {
+  if (path == nullptr) return false;
+  CSetAsideFile old;
+  if (!old.SetAside(path)) return false;
+  save();
+  old.Commit();
+  if (closeAfter != 0) _com_dispatch_method(workbook, M::_Workbook::Close, false, vtMissing, vtMissing);
+  return true;
+}
+
+void SaveAsFormat(const _com_ptr_t<Excel::_Workbook>& workbook, const wchar_t* path, Excel::XlFileFormat format) {
+  _com_dispatch_method(workbook, M::_Workbook::SaveAs, _variant_t(path), static_cast<long>(format), vtMissing,
+                       vtMissing, false, false, static_cast<long>(Excel::xlNoChange), vtMissing, false, vtMissing,
+                       vtMissing);
 }
 
 }  // namespace
@@ -210,8 +230,9 @@ void CExcelCal::AddNewWorkbook(const wchar_t* templatePath, long sheetCount) {
       // the first failure, not of a failing restore.
       try {
         _com_dispatch_propput(m_pApplication, M::_Application::SheetsInNewWorkbook, oldCount);
-      } catch (const _com_error&) {
-        ReportExcelFailure(L"SheetsInNewWorkbook could not be set back after a failed Add");
+      } catch (const _com_error& error) {
+        ReportExcelFailure(static_cast<DWORD>(error.Error()),
+                           L"SheetsInNewWorkbook could not be set back after a failed Add");
       }
       throw;
     }
@@ -308,30 +329,6 @@ void CExcelCal::Save(CString path, int overwrite) {
 }
 
 void CExcelCal::Save() { _com_dispatch_method(m_pWorkbook, M::_Workbook::Save); }
-
-namespace {
-
-// What the three other saves share: the old file set aside (false when it
-// cannot be), save, then the old file removed; closeAfter closes the
-// workbook without saving changes.
-template <class SaveCall>
-bool SaveReplacing(const wchar_t* path, int closeAfter, const _com_ptr_t<Excel::_Workbook>& workbook, SaveCall save) {
-  if (path == nullptr) return false;
-  CSetAsideFile old;
-  if (!old.SetAside(path)) return false;
-  save();
-  old.Commit();
-  if (closeAfter != 0) _com_dispatch_method(workbook, M::_Workbook::Close, false, vtMissing, vtMissing);
-  return true;
-}
-
-void SaveAsFormat(const _com_ptr_t<Excel::_Workbook>& workbook, const wchar_t* path, Excel::XlFileFormat format) {
-  _com_dispatch_method(workbook, M::_Workbook::SaveAs, _variant_t(path), static_cast<long>(format), vtMissing,
-                       vtMissing, false, false, static_cast<long>(Excel::xlNoChange), vtMissing, false, vtMissing,
-                       vtMissing);
-}
-
-}  // namespace
 
 bool CExcelCal::SaveCurWorkBookToHtml(const wchar_t* path, int closeAfter) {
   return SaveReplacing(path, closeAfter, m_pWorkbook, [&] { SaveAsFormat(m_pWorkbook, path, Excel::xlHtml); });

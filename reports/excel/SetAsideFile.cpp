@@ -10,6 +10,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/mfc/File.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/LastError.h"
 
 namespace QX {
 
@@ -24,8 +25,14 @@ CString ErrnoText(int error) {
 bool CSetAsideFile::SetAside(const wchar_t* path) {
   CFileStatus status;
   if (!CFile::GetStatus(path, status)) return true;
+  // What Windows would not delete is not replaced either: a folder, and a
+  // file marked read-only.
   if ((status.m_attribute & CFile::directory) != 0) {
     errno = EISDIR;
+    return false;
+  }
+  if ((status.m_attribute & CFile::readOnly) != 0) {
+    errno = EACCES;
     return false;
   }
   // A hidden name beside the file: the same folder, so the rename neither
@@ -51,7 +58,8 @@ void CSetAsideFile::Commit() {
   if (m_aside.IsEmpty()) return;
   if (_wremove(m_aside) != 0) {
     const int error = errno;
-    ReportExcelFailure(L"the replaced file " + m_aside + L" could not be removed: " + ErrnoText(error));
+    ReportExcelFailure(zeqx::Win32ErrorFromErrno(error, ERROR_ACCESS_DENIED),
+                       L"the replaced file " + m_aside + L" could not be removed: " + ErrnoText(error));
   }
   m_aside.Empty();
 }
@@ -60,11 +68,13 @@ CSetAsideFile::~CSetAsideFile() {
   if (m_aside.IsEmpty()) return;
   if (_wrename(m_aside, m_path) != 0) {
     const int error = errno;
-    ReportExcelFailure(L"the save failed and the old file stays as " + m_aside + L": " + ErrnoText(error));
+    ReportExcelFailure(zeqx::Win32ErrorFromErrno(error, ERROR_ACCESS_DENIED),
+                       L"the save failed and the old file stays as " + m_aside + L": " + ErrnoText(error));
   }
 }
 
-void ReportExcelFailure(const CString& line) {
+void ReportExcelFailure(DWORD error, const CString& line) {
+  SetLastError(error);
   const std::string text = "QX::CExcelCal: " + zeqx::WideToUtf8(line.str()) + "\n";
   std::fputs(text.c_str(), stderr);
 }

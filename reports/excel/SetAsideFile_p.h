@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/mfc/CString.h"
+#include "platform/win32/WinTypes.h"
 
 namespace QX {
 
@@ -21,7 +22,8 @@ class CSetAsideFile {
 
   // True when nothing exists under path, or when what exists was moved to
   // a free name beside it. False, with errno set, when it cannot be moved:
-  // a folder (EISDIR), or a rename that the file system refuses.
+  // a folder (EISDIR), a read-only file (EACCES), or a rename that the file
+  // system refuses.
   bool SetAside(const wchar_t* path);
   // Removes the old file: the new one is in place.
   void Commit();
@@ -31,8 +33,9 @@ class CSetAsideFile {
   CString m_aside;  // empty while nothing is set aside
 };
 
-// Writes one line on stderr for a failure that the writer's result cannot
-// carry (an old file left aside, an error it drops).
-void ReportExcelFailure(const CString& line);
+// For a failure that the writer's result cannot carry (an old file left
+// aside, an error it drops): the thread's last error becomes error (a Win32
+// code, or the HRESULT of a dropped COM failure) and line goes to stderr.
+void ReportExcelFailure(DWORD error, const CString& line);
 
 }  // namespace QX

@@ -84,7 +84,7 @@ TEST_F(ExcelFixture, VisibleAndAlertsPassTheLow16BitsAsVtBool) {
     int value;
     const wchar_t* sent;
     int read;
-  } cases[] = {{1, L"VT_BOOL=1", -1}, {65536, L"VT_BOOL=0", 0}, {0, L"VT_BOOL=0", 0}, {-1, L"VT_BOOL=-1", -1}};
+  } cases[] = {{1, L"VT_BOOL=1", -1}, {65536, L"VT_BOOL=0", 0}, {0, L"VT_BOOL=0", 0}, {-1, L"VT_BOOL=-1", -1}, {2, L"VT_BOOL=2", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_THAT(Calls([&] { excel.SetVisable(c.value); }), ElementsAre(L"_Application.Visible put(" + std::wstring(c.sent) + L")"));
@@ -95,7 +95,6 @@ TEST_F(ExcelFixture, VisibleAndAlertsPassTheLow16BitsAsVtBool) {
     EXPECT_EQ(result, c.value);
     EXPECT_EQ(excel.GetWarning(), c.read);
   }
-  EXPECT_EQ(excel.SetWarning(2), 2);
   excel.ExitExcel();
 }
 
@@ -134,6 +133,28 @@ TEST_F(ExcelFixture, ANewWorkbookGetsItsSheetCountAndExcelItsOldCountBack) {
     EXPECT_EQ(excel.GetAllSheetName(names), 1);
     EXPECT_EQ(names.GetSize(), 3);
   }
+  excel.ExitExcel();
+}
+
+TEST_F(ExcelFixture, AFailedAddGivesExcelItsSheetCountBackAndTheHostTheAddsError) {
+  // This Excel hands every call on to the server but refuses Workbooks.Add.
+  ASSERT_TRUE(m_servers.Register(zeqx_test::ServerRegistry::Library("libZeQxRefusingExcel.so")));
+  QX::CExcelCal excel;
+  ASSERT_EQ(excel.RunExcel(0), 1);
+  HRESULT error = S_OK;
+  const auto lines = Calls([&] {
+    try {
+      excel.AddNewWorkbook(nullptr, 4);
+    } catch (const _com_error& e) {
+      error = e.Error();
+    }
+  });
+  EXPECT_EQ(error, E_ABORT);
+  ASSERT_FALSE(lines.empty());
+  const std::wstring old = m_entries[0].returned.value;
+  EXPECT_THAT(lines, ElementsAre(L"_Application.SheetsInNewWorkbook get()", L"_Application.SheetsInNewWorkbook put(VT_I4=4)",
+                                 L"_Application.SheetsInNewWorkbook put(VT_I4=" + old + L")"));
+  EXPECT_EQ(excel.GetSheet(1), 0);  // no workbook was taken
   excel.ExitExcel();
 }
 
@@ -308,7 +329,7 @@ TEST_F(ExcelFixture, SumVisitsTheRectangleRowByRowWhateverTheCornerOrder) {
     }
   }
   excel.SetText(6, 1, CString(L"12.5"));  // a text that reads as a number
-  excel.SetOperRange(5, 4, 2, 1);
+  excel.SetOperRange(QX::COperRangeForExcel{5, 4, 2, 1});
   double total = 0;
   Calls([&] { total = excel.Sum(); });
   EXPECT_EQ(total, expected);

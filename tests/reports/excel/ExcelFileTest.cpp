@@ -27,6 +27,18 @@ std::map<std::string, std::string> ReadWithOpenpyxl(const std::string& path, con
   return values;
 }
 
+// Starts Excel and opens path, whose worksheets must have these names; the
+// first becomes current.
+void OpenWithSheets(QX::CExcelCal& excel, const std::string& path, const std::vector<CString>& expected) {
+  ASSERT_EQ(excel.RunExcel(0), 1);
+  ASSERT_EQ(excel.Open(WidePath(path).c_str()), 1);
+  CStringArray names;
+  excel.GetAllSheetName(names);
+  ASSERT_EQ(names.GetSize(), static_cast<INT_PTR>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(names[static_cast<INT_PTR>(i)], expected[i]);
+  ASSERT_EQ(excel.GetSheet(1), 1);
+}
+
 }  // namespace
 
 TEST_F(ExcelFixture, AFilledWorkbookReadsBackTheSameInExcelAndInOpenpyxl) {
@@ -52,14 +64,7 @@ TEST_F(ExcelFixture, AFilledWorkbookReadsBackTheSameInExcelAndInOpenpyxl) {
   }
 
   QX::CExcelCal excel;
-  ASSERT_EQ(excel.RunExcel(0), 1);
-  ASSERT_EQ(excel.Open(WidePath(path).c_str()), 1);
-  CStringArray names;
-  excel.GetAllSheetName(names);
-  ASSERT_EQ(names.GetSize(), 2);
-  EXPECT_EQ(names[0], CString(L"数据"));
-  EXPECT_EQ(names[1], CString(L"Sheet2"));
-  ASSERT_EQ(excel.GetSheet(1), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithSheets(excel, path, {L"数据", L"Sheet2"}));
   EXPECT_EQ(excel.GetText(1, 1), CString(L"名称"));
   EXPECT_EQ(excel.GetNum(2, 2), 12.75);
   EXPECT_EQ(excel.GetNum(3, 2), 12.75);
@@ -89,6 +94,45 @@ TEST_F(ExcelFixture, AFilledWorkbookReadsBackTheSameInExcelAndInOpenpyxl) {
   EXPECT_EQ(values["Sheet2!D4"], "-3.5");
   for (const char* cell : {"数据!A1", "数据!B2", "数据!B3", "数据!C3", "Sheet2!D4"}) {
     EXPECT_EQ(values[std::string(cell) + ".size"], "9.0") << cell;
+  }
+}
+
+TEST_F(ExcelFixture, WorkbooksOfOtherProgramsOpenAndRead) {
+  // One made by openpyxl, and the same converted by LibreOffice.
+  const std::string made = m_files.file("made.xlsx");
+  std::string output;
+  ASSERT_EQ(zeqx_test::RunPython("import sys, openpyxl\n"
+                                 "wb = openpyxl.Workbook()\n"
+                                 "ws = wb.active\n"
+                                 "ws.title = '荷载'\n"
+                                 "ws['A1'] = '恒载'\n"
+                                 "ws['B1'] = 2.345\n"
+                                 "ws['B1'].number_format = '0.0'\n"
+                                 "wb.create_sheet('Other')['C2'] = 7\n"
+                                 "wb.save(sys.argv[1])\n",
+                                 zeqx_test::ShellQuote(made), &output),
+            0)
+      << output;
+  std::vector<std::string> files = {made};
+  const std::string converted = m_files.file("converted/made.xlsx");
+  if (zeqx_test::Run("command -v soffice >/dev/null") == 0 &&
+      zeqx_test::Run("HOME=" + zeqx_test::ShellQuote(m_files.path()) +
+                     " soffice --headless --convert-to xlsx --outdir " + zeqx_test::ShellQuote(m_files.file("converted")) +
+                     " " + zeqx_test::ShellQuote(made) + " >/dev/null 2>&1") == 0 &&
+      zeqx_test::FileExists(converted)) {
+    files.push_back(converted);
+  }
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    QX::CExcelCal excel;
+    ASSERT_NO_FATAL_FAILURE(OpenWithSheets(excel, path, {L"荷载", L"Other"}));
+    EXPECT_EQ(excel.GetText(1, 1), CString(L"恒载"));
+    EXPECT_EQ(excel.GetNum(1, 2), 2.3);  // as shown, with one decimal
+    excel.SetOperRange(1, 2, 1, 2);
+    EXPECT_EQ(excel.Sum(), 2.345);  // the stored value
+    ASSERT_EQ(excel.GetSheetIndex(CString(L"other")), 2);
+    EXPECT_EQ(excel.GetNum(2, 3), 7.0);
+    excel.ExitExcel();
   }
 }
 
@@ -165,8 +209,7 @@ TEST_F(ExcelFixture, AFormattedReportKeepsItsFormatsInTheFile) {
 
   // Excel reads the same back through the getters.
   QX::CExcelCal again;
-  ASSERT_EQ(again.RunExcel(0), 1);
-  ASSERT_EQ(again.Open(WidePath(path).c_str()), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithSheets(again, path, {L"Sheet1"}));
   again.SetOperRange(1, 1, 1, 1);
   EXPECT_EQ(again.GetFontStyle(), CString(L"Arial"));
   EXPECT_EQ(again.GetFontSize(), 14);

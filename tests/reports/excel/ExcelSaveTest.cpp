@@ -5,6 +5,7 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win32/LastError.h"
 #include "tests/reports/excel/ExcelFixture.h"
 
 using ::testing::ElementsAre;
@@ -58,6 +59,14 @@ TEST_F(ExcelSave, SaveKeepsAnExistingFileWithoutOverwriteAndReplacesItWith) {
   EXPECT_TRUE(IsZip(path));
   EXPECT_THAT(FolderNames(m_files.path()), ElementsAre("report.xlsx"));  // nothing left aside
 
+  // A name beside it that is taken already is left alone.
+  const std::string stranger = m_files.file(".report.xlsx.old-1");
+  zeqx_test::WriteFile(stranger, "someone's file");
+  m_excel.Save(WidePath(path).c_str(), 1);
+  EXPECT_TRUE(IsZip(path));
+  EXPECT_EQ(zeqx_test::ReadFile(stranger), "someone's file");
+  EXPECT_EQ(FolderNames(m_files.path()).size(), 2u);
+
   // Saved where it is.
   EXPECT_THAT(Calls([&] { m_excel.Save(); }), ElementsAre(L"_Workbook.Save call()"));
 }
@@ -89,6 +98,23 @@ TEST_F(ExcelSave, AFolderInThePlaceOfTheFileIsNeverSavedOver) {
     EXPECT_FALSE(result);
   }
   EXPECT_TRUE(zeqx_test::FileExists(path + "/inside"));
+}
+
+TEST_F(ExcelSave, AReadOnlyFileIsNeitherReplacedNorRemoved) {
+  const std::string path = m_files.file("signed.xlsx");
+  zeqx_test::WriteFile(path, "signed report");
+  ASSERT_EQ(zeqx_test::Run("chmod 0444 " + zeqx_test::ShellQuote(path)), 0);
+  try {
+    Calls([&] { m_excel.Save(WidePath(path).c_str(), 1); });
+    ADD_FAILURE() << "no CFileException";
+  } catch (CFileException* e) {
+    EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+    e->Delete();
+  }
+  EXPECT_THAT(m_entries, IsEmpty());
+  EXPECT_THAT(Calls([&] { EXPECT_FALSE(m_excel.SaveCurWorkBookToHtml(WidePath(path).c_str(), 0)); }), IsEmpty());
+  EXPECT_EQ(zeqx_test::ReadFile(path), "signed report");
+  EXPECT_THAT(FolderNames(m_files.path()), ElementsAre("signed.xlsx"));
 }
 
 TEST_F(ExcelSave, ANullPathIsRefusedWithoutACall) {
@@ -239,7 +265,9 @@ TEST_F(ExcelSave, APageSetterNeedsExcelButNotAWorkbook) {
     EXPECT_EQ(e.Error(), E_POINTER);
   }
   ASSERT_EQ(idle.RunExcel(0), 1);
+  SetLastError(0);
   EXPECT_NO_THROW(idle.SetPageZoom(100));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(E_POINTER));  // the dropped write says why
   EXPECT_NO_THROW(idle.SetPageOrient(Excel::xlPortrait));
   EXPECT_THAT(m_boxes, IsEmpty());
   idle.ExitExcel();
