@@ -141,7 +141,6 @@ class Worksheet {
  private:
   template <class F>
   void EachMergeNear(const Rect& r, F&& f) const;
-  static uint32_t Restyle(StyleTable& styles, uint32_t id, Field f, const Style& value);
   void SetFormulaText(uint32_t row, uint32_t col, const std::string* formula);
 
   Workbook& m_book;
