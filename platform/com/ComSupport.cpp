@@ -353,12 +353,6 @@ void _variant_t::Attach(VARIANT& other) {
   other.vt = VT_EMPTY;
 }
 
-VARIANT _variant_t::Detach() noexcept {
-  VARIANT held = *this;
-  vt = VT_EMPTY;
-  return held;
-}
-
 VARIANT* _variant_t::GetAddress() {
   Clear();
   return this;

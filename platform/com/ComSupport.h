@@ -153,7 +153,13 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   // Converts this value (or source into this) in place.
   void ChangeType(VARTYPE vt, const _variant_t* source = nullptr);
   void Attach(VARIANT& other);  // takes over other's value; other becomes empty
-  VARIANT Detach() noexcept;     // hands over the value; this becomes empty
+  // Hands over the value; this becomes empty. Inline: every dispatch call
+  // hands its arguments and result over this way.
+  VARIANT Detach() noexcept {
+    VARIANT held = *this;
+    vt = VT_EMPTY;
+    return held;
+  }
   VARIANT& GetVARIANT() noexcept { return *this; }
   // Clears the value and gives its address to a callee that fills it.
   VARIANT* GetAddress();

@@ -55,8 +55,12 @@ class Target : public ExcelObject {
   HRESULT ReturnField(DispatchCall& call, Field f, const std::function<_variant_t(const Style&)>& value) const {
     return ReturnField(call, m_rect, f, value);
   }
-  void Apply(Field f, const std::function<void(Style&)>& set) { Apply(m_rect, f, set); }
-  void Apply(const Rect& rect, Field f, const std::function<void(Style&)>& set) {
+  template <class Set>
+  void Apply(Field f, Set&& set) {
+    Apply(m_rect, f, set);
+  }
+  template <class Set>
+  void Apply(const Rect& rect, Field f, Set&& set) {
     Style value;
     set(value);
     m_sheet->ApplyStyle(rect, f, value);

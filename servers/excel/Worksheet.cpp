@@ -43,10 +43,18 @@ bool ParseCellName(std::string_view name, uint32_t& row, uint32_t& col) {
   return true;
 }
 
-const Cell* Worksheet::Find(uint32_t row, uint32_t col) const {
+const Worksheet::Row* Worksheet::FindRow(uint32_t row) const {
+  // A cell is mostly read just after it was written: its row is at hand.
+  if (m_lastRow != m_rows.end() && m_lastRow->first == row) return &m_lastRow->second;
   auto r = m_rows.find(row);
-  if (r == m_rows.end()) return nullptr;
-  const auto& cells = r->second.cells;
+  return r == m_rows.end() ? nullptr : &r->second;
+}
+
+const Cell* Worksheet::Find(uint32_t row, uint32_t col) const { return Find(FindRow(row), col); }
+
+const Cell* Worksheet::Find(const Row* r, uint32_t col) const {
+  if (!r) return nullptr;
+  const auto& cells = r->cells;
   auto it = std::lower_bound(cells.begin(), cells.end(), col - 1, ColumnLess);
   return it != cells.end() && it->col == col - 1 ? &*it : nullptr;
 }
@@ -164,8 +172,8 @@ const Style& Worksheet::Resolved(const Row* row, const Cell* cell, uint32_t col)
 }
 
 const Style& Worksheet::Resolved(uint32_t row, uint32_t col) const {
-  auto r = m_rows.find(row);
-  return Resolved(r == m_rows.end() ? nullptr : &r->second, Find(row, col), col);
+  const Row* r = FindRow(row);
+  return Resolved(r, Find(r, col), col);
 }
 
 void Worksheet::VisitStyles(const Rect& rect, const std::function<bool(const Style&)>& visit) const {

@@ -139,6 +139,8 @@ class Worksheet {
   void SetLevelStyle(uint32_t row, uint32_t col, uint32_t style);  // 0 for the sheet's own level
 
  private:
+  const Row* FindRow(uint32_t row) const;
+  const Cell* Find(const Row* row, uint32_t col) const;
   template <class F>
   void EachMergeNear(const Rect& r, F&& f) const;
   void SetFormulaText(uint32_t row, uint32_t col, const std::string* formula);
