@@ -137,13 +137,13 @@ DispatchTable::DispatchTable(const wchar_t* interfaceName, std::initializer_list
     : m_name(interfaceName), m_members(members) {
   std::stable_sort(m_members.begin(), m_members.end(),
                    [](const DispatchMember& a, const DispatchMember& b) { return a.id < b.id; });
+  for (const DispatchMember& m : m_members) m_ids.push_back(m.id);
 }
 
 const DispatchMember* DispatchTable::Find(DISPID id, WORD kind) const {
-  auto it = std::lower_bound(m_members.begin(), m_members.end(), id,
-                             [](const DispatchMember& m, DISPID value) { return m.id < value; });
-  for (; it != m_members.end() && it->id == id; ++it) {
-    if ((it->kinds & kind) != 0) return &*it;
+  for (auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id); it != m_ids.end() && *it == id; ++it) {
+    const DispatchMember& m = m_members[static_cast<size_t>(it - m_ids.begin())];
+    if ((m.kinds & kind) != 0) return &m;
   }
   return nullptr;
 }
@@ -165,8 +165,9 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IDispatch*>(this);
     return S_OK;
   }
+  // This layer's private question adds no reference: Own asks it while the
+  // caller's reference holds the object, and would only give it back.
   if (iid == kIID_OwnObject) {
-    AddRef();
     *object = this;
     return S_OK;
   }
@@ -177,9 +178,7 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
 DispatchObject* DispatchObject::Own(IUnknown* object) {
   void* own = nullptr;
   if (object == nullptr || FAILED(object->QueryInterface(kIID_OwnObject, &own)) || own == nullptr) return nullptr;
-  auto* result = static_cast<DispatchObject*>(own);
-  result->Release();  // the caller's reference keeps the object
-  return result;
+  return static_cast<DispatchObject*>(own);  // the caller's reference keeps the object
 }
 
 std::wstring DispatchObject::JournalLabel() const { return m_table.name(); }

@@ -61,7 +61,9 @@ class Target : public ExcelObject {
   }
   template <class Set>
   void Apply(const Rect& rect, Field f, Set&& set) {
-    Style value;
+    // The model reads field f of the value alone: one value per thread,
+    // reused, spares building a whole style (and its texts) for each put.
+    thread_local Style value;
     set(value);
     m_sheet->ApplyStyle(rect, f, value);
   }
