@@ -174,8 +174,6 @@ _variant_t::_variant_t(const VARIANT* other) {
 
 _variant_t::_variant_t(const _variant_t& other) : _variant_t(static_cast<const VARIANT&>(other)) {}
 
-_variant_t::_variant_t(_variant_t&& other) noexcept : tagVARIANT(other) { VariantInit(&other); }
-
 _variant_t::_variant_t(VARIANT& other, bool copy) {
   VariantInit(this);
   if (copy) {

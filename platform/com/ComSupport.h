@@ -105,7 +105,7 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   _variant_t(const VARIANT& other);  // NOLINT
   _variant_t(const VARIANT* other);  // NOLINT
   _variant_t(const _variant_t& other);
-  _variant_t(_variant_t&& other) noexcept;
+  _variant_t(_variant_t&& other) noexcept : tagVARIANT(other) { VariantInit(&other); }
   // Takes over other's value (copy false) or copies it.
   _variant_t(VARIANT& other, bool copy);
   _variant_t(short value, VARTYPE vt = VT_I2);  // NOLINT: VT_I2 or VT_BOOL
@@ -125,7 +125,9 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   // takes over the caller's).
   _variant_t(IDispatch* object, bool addRef = true) noexcept;  // NOLINT
   _variant_t(IUnknown* object, bool addRef = true) noexcept;   // NOLINT
-  ~_variant_t() { VariantClear(this); }
+  ~_variant_t() {
+    if (vt != VT_EMPTY) VariantClear(this);  // values handed over leave nothing to clear
+  }
 
   _variant_t& operator=(const VARIANT& other);
   _variant_t& operator=(const _variant_t& other) { return *this = static_cast<const VARIANT&>(other); }
