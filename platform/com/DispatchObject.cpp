@@ -137,13 +137,13 @@ DispatchTable::DispatchTable(const wchar_t* interfaceName, std::initializer_list
     : m_name(interfaceName), m_members(members) {
   std::stable_sort(m_members.begin(), m_members.end(),
                    [](const DispatchMember& a, const DispatchMember& b) { return a.id < b.id; });
-  for (const DispatchMember& m : m_members) m_ids.push_back(m.id);
 }
 
 const DispatchMember* DispatchTable::Find(DISPID id, WORD kind) const {
-  for (auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id); it != m_ids.end() && *it == id; ++it) {
-    const DispatchMember& m = m_members[static_cast<size_t>(it - m_ids.begin())];
-    if ((m.kinds & kind) != 0) return &m;
+  auto it = std::lower_bound(m_members.begin(), m_members.end(), id,
+                             [](const DispatchMember& m, DISPID value) { return m.id < value; });
+  for (; it != m_members.end() && it->id == id; ++it) {
+    if ((it->kinds & kind) != 0) return &*it;
   }
   return nullptr;
 }

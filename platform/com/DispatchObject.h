@@ -156,7 +156,6 @@ class ZEQX_PLATFORM_API DispatchTable {
  private:
   const wchar_t* m_name;
   std::vector<DispatchMember> m_members;  // ordered by id
-  std::vector<DISPID> m_ids;              // the members' ids, searched on every call
 };
 
 // Turns an exception that this layer does not know (one of a layer above
