@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/com/DispatchJournal.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/mfc/OleDispatch.h"
 #include "tests/platform/com/ServerFixture.h"
