@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/com/ComRegistry_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Registry.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 

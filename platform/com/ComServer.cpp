@@ -11,7 +11,7 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRegistry_p.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace zeqx {
 namespace {

@@ -6,10 +6,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/DispatchJournal.h"
 #include "platform/com/OleAuto_p.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
 
 namespace zeqx {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComServer.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADOInterfaces.h"
 #include "servers/ado/SqliteDatabase.h"
 
