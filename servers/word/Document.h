@@ -10,8 +10,9 @@
 //   - replacing [s, e) (Range.Text puts) is a delete then an insert, except
 //     that an anchor that covered the whole replaced text covers the new
 //     text (a bookmark keeps its content when its text is set);
-//   - a change to a table (merge, split) moves positions after the table
-//     by the change of its length and those inside it to its start.
+//   - a change to a table (merge, split) is a replacement of the whole
+//     table: positions after it move by the change of its length, an
+//     anchor's start inside it goes to its start and an end to its end.
 // Positions handed in are clamped to 0..Length().
 #pragma once
 
@@ -164,9 +165,12 @@ class Document {
   long InsertDocument(long pos, const Document& other);
 
  private:
-  struct Impl;
-  friend struct Impl;
-  void Moved(long at, long removed, long inserted, bool keepCovering);
+  // Moves the anchors for [at, at + removed) replaced by inserted positions.
+  void Moved(long at, long removed, long inserted);
+  // The paragraph at pos, an empty one made before an index field there.
+  struct Place;
+  Place ParagraphAt(long pos);
+  long InsertRun(long pos, Run run);
 
   Blocks m_story;
   StyleSheet m_styles;

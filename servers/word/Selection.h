@@ -24,8 +24,9 @@ class Selection {
 
   // HomeKey/EndKey: unit 6 the story, 5 the line (a paragraph: the model
   // has no lines), 4 the paragraph; extend 0 moves the insertion point,
-  // 1 extends the selection to there. Answers the characters the near end
-  // moved; -1 for a unit the model does not move by.
+  // 1 extends the selection to there. Answers how many characters the
+  // farther end of the selection moved (0: it already was an insertion
+  // point there); -1 for a unit the model does not move by.
   long HomeKey(int unit, int extend);
   long EndKey(int unit, int extend);
   // MoveLeft/MoveRight by characters (unit 1): a range first collapses to
@@ -68,7 +69,7 @@ class Selection {
 class Clipboard {
  public:
   static void Put(Fragment fragment);
-  static const Fragment& Get();  // empty when nothing was copied
+  static Fragment Get();  // empty when nothing was copied
 };
 
 }  // namespace zeqx::word

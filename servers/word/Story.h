@@ -63,9 +63,16 @@ Blocks CloneBlocks(const Blocks& blocks);
 
 long Length(const Run& run);
 long Length(const Paragraph& paragraph);  // its text and its mark
+long Length(const Table& table);
 long Length(const Block& block);
 long Length(const Blocks& blocks);
 std::wstring Text(const Blocks& blocks);
 std::wstring Text(const Paragraph& paragraph);  // its runs, no mark
+
+// Letters and digits of any script and '_', as Word's whole-word search
+// and bookmark names see them; and a case fold for searching.
+bool IsWordCharacter(wchar_t c);
+bool IsLetter(wchar_t c);
+wchar_t FoldCase(wchar_t c);
 
 }  // namespace zeqx::word

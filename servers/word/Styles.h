@@ -28,6 +28,10 @@ struct Style {
   std::wstring next;       // the style of a paragraph begun at this one's end; empty: itself
   int outlineLevel = -1;   // 0..8 for Heading 1..9 (what a TOC \o collects), -1 none
   bool builtIn = false;
+  // The style's own character formatting (a built-in heading's size and
+  // bold), written for the styles this model makes and read for
+  // pagination.
+  RunFormat font;
   // The whole w:style element of a style read from a file, written back
   // unchanged; empty for a style this model made (written from the fields).
   std::string keptXml;
