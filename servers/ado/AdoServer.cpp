@@ -8,7 +8,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComServer.h"
-#include "platform/zevfc/ADOInterfaces.h"
+#include "platform/interfaces/ADO.h"
 #include "servers/ado/SqliteDatabase.h"
 
 namespace zeqx::ado {

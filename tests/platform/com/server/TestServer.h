@@ -25,6 +25,8 @@ enum TestDispid : DISPID {
   kDispEcho = 0x7,         // method (any 0 to 20 arguments): the first one back
   kDispAdopt = 0x8,        // method (child): the serial of a TestChild the server handed out (VT_I4)
   kDispSerial = 0x9,       // TestChild get: its serial, 1 for the first child made (VT_I4)
+  kDispPresent = 0xA,      // method (1 to 16 optional arguments, as Word's SaveAs): for each of the
+                           // 16 positions "+" when given, "-" when missing or left out (VT_BSTR)
 };
 // A TestChild's journal label is "TestChild <serial>"; the application's is
 // the interface's name, "TestApp".

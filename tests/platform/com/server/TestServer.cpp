@@ -55,6 +55,7 @@ class App final : public Counted {
         zeqx::Member<&App::GetLive>(kDispLiveObjects, DISPATCH_PROPERTYGET, L"LiveObjects", 0),
         zeqx::Member<&App::Echo>(kDispEcho, DISPATCH_METHOD, L"Echo", 0, 20),
         zeqx::Member<&App::Adopt>(kDispAdopt, DISPATCH_METHOD, L"Adopt", 0, 1),
+        zeqx::Member<&App::Present>(kDispPresent, DISPATCH_METHOD, L"Present", 1, 16),
     });
     return table;
   }
@@ -80,6 +81,11 @@ class App final : public Counted {
   HRESULT GetChild(zeqx::DispatchCall& call) { return call.Return(_variant_t(new Child(), false)); }
   HRESULT GetLive(zeqx::DispatchCall& call) { return call.Return(static_cast<long>(g_live.load())); }
   HRESULT Echo(zeqx::DispatchCall& call) { return call.Count() == 0 ? S_OK : call.Return(call.Arg(0)); }
+  HRESULT Present(zeqx::DispatchCall& call) {
+    std::wstring mask;
+    for (UINT k = 0; k < 16; ++k) mask += call.IsMissing(k) ? L'-' : L'+';
+    return call.Return(mask.c_str());
+  }
   HRESULT Adopt(zeqx::DispatchCall& call) {
     Child* child = nullptr;
     const HRESULT hr = call.GetOwn(0, child);
