@@ -26,7 +26,7 @@ gif = b'GIF89a' + struct.pack('<HH', w, h) + b'\x80\x00\x00' + b'\x00\x00\x00\xf
 open(folder + '/pic.gif', 'wb').write(gif)
 row = (b'\x00\x00\xff' * w + b'\x00' * ((4 - (w * 3) % 4) % 4))
 bmp_data = row * h
-bmp = b'BM' + struct.pack('<IHHI', 54 + len(bmp_data), 0, 0, 54) + struct.pack('<iiHHIIiiII', 40, w, -h, 1, 24, 0, len(bmp_data), ppm, ppm, 0, 0) + bmp_data
+bmp = b'BM' + struct.pack('<IHHI', 54 + len(bmp_data), 0, 0, 54) + struct.pack('<IiiHHIIiiII', 40, w, -h, 1, 24, 0, len(bmp_data), ppm, ppm, 0, 0) + bmp_data
 open(folder + '/pic.bmp', 'wb').write(bmp)
 jfif = b'\xff\xd8' + b'\xff\xe0' + struct.pack('>H', 16) + b'JFIF\x00\x01\x01\x01' + struct.pack('>HH', dpi, dpi) + b'\x00\x00'
 sof = b'\xff\xc0' + struct.pack('>HBHHB', 17, 8, h, w, 3) + b'\x01\x11\x00\x02\x11\x00\x03\x11\x00'
