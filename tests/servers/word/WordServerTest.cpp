@@ -123,6 +123,18 @@ class WordServer : public zeqx_test::ServerTest {
     return out;
   }
 
+  // A 40 x 20 PNG at 96 dpi: 30 x 15 points.
+  std::string Png() {
+    const std::string png = m_dir.file("p.png");
+    Python("import sys, zlib, struct\n"
+           "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+           "raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 40 for _ in range(20))\n"
+           "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 40, 20, 8,"
+           " 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n",
+           png);
+    return png;
+  }
+
   zeqx_test::TempDir m_dir;
   IDispatchPtr m_word;
   IDispatchPtr m_documents;
@@ -508,14 +520,7 @@ TEST_F(WordServer, TablesCellsMergesAndFormats) {
 }
 
 TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
-  // A 40 x 20 PNG at 96 dpi: 30 x 15 points.
-  const std::string png = m_dir.file("p.png");
-  Python("import sys, zlib, struct\n"
-         "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-         "raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 40 for _ in range(20))\n"
-         "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 40, 20, 8, 2,"
-         " 0, 0, 0)) + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n",
-         png);
+  const std::string png = Png();
   IDispatchPtr document = Add();
   _variant_t heading(L"标题 1");
   Type(L"Loads");
@@ -584,6 +589,65 @@ TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
       "z = zipfile.ZipFile(sys.argv[1])\n"
       "print(any('PAGE' in z.read(n).decode() for n in z.namelist() if n.startswith('word/footer')))\n";
   EXPECT_EQ(Python(read, file), "2 True True\n1 30 15\nTrue\n");
+}
+
+TEST_F(WordServer, PictureAtABookmarkAndTheShapesOfATemplate) {
+  // A template with a bookmark over "[picture]" and an anchored shape "Logo".
+  const std::string templ = m_dir.file("shapes.dotx");
+  const char* make =
+      "import sys, docx\n"
+      "from docx.oxml.ns import qn\n"
+      "from docx.oxml import OxmlElement, parse_xml\n"
+      "d = docx.Document()\n"
+      "p = d.add_paragraph('see ')\n"
+      "s = OxmlElement('w:bookmarkStart'); s.set(qn('w:id'), '1'); s.set(qn('w:name'), 'figure')\n"
+      "e = OxmlElement('w:bookmarkEnd'); e.set(qn('w:id'), '1')\n"
+      "p._p.append(s); p.add_run('[picture]'); p._p.append(e)\n"
+      "ns = 'xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" '"
+      " 'xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" '"
+      " 'xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"'\n"
+      "d.add_paragraph()._p.append(parse_xml('<w:r ' + ns + '><w:drawing><wp:anchor distT=\"0\" distB=\"0\" '"
+      " 'distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" '"
+      " 'layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH '"
+      " 'relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV '"
+      " 'relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" '"
+      " 'cy=\"457200\"/><wp:wrapNone/><wp:docPr id=\"50\" name=\"Logo\"/><a:graphic><a:graphicData '"
+      " 'uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"/></a:graphic></wp:anchor>'"
+      " '</w:drawing></w:r>'))\n"
+      "d.save(sys.argv[1])\n";
+  Python(make, templ);
+  const std::string png = Png();
+  IDispatchPtr document = Add(W(templ));
+
+  // The picture replaces the bookmark's text.
+  _variant_t name(L"figure");
+  IDispatchPtr bookmark = Obj(_com_dispatch_method(GetObj(document, Word::_Document::Bookmarks),
+                                                   Word::Bookmarks::Item, &name));
+  IDispatchPtr range = GetObj(bookmark, Word::Bookmark::Range);
+  _variant_t link(false), save(true), where(static_cast<IDispatch*>(range));
+  _com_dispatch_method(GetObj(range, Word::Range::InlineShapes), Word::InlineShapes::AddPicture, W(png).c_str(),
+                       &link, &save, &where);
+  IDispatchPtr paragraphs = GetObj(range, Word::Range::Paragraphs);
+  EXPECT_EQ(static_cast<long>(_com_dispatch_propget(paragraphs, Word::Paragraphs::Count)), 1);
+  _com_dispatch_propput(paragraphs, Word::Paragraphs::Alignment, 1L);
+
+  // Shapes are the anchored ones, by name; deleting one twice is a deleted object.
+  IDispatchPtr shapes = GetObj(document, Word::_Document::Shapes);
+  _variant_t logo(L"Logo"), other(L"logo");
+  IDispatchPtr shape = Obj(_com_dispatch_method(shapes, Word::Shapes::Item, &logo));
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(shapes, Word::Shapes::Item, &other); }), kNoSuchMember);
+  _com_dispatch_method(shape, Word::Shape::Delete);
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(shape, Word::Shape::Delete); }), kObjectDeleted);
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(shapes, Word::Shapes::Item, &logo); }), kNoSuchMember);
+
+  const std::string file = m_dir.file("pictured.docx");
+  SaveAs(document, file, false);
+  const char* read =
+      "import sys, docx\n"
+      "d = docx.Document(sys.argv[1])\n"
+      "print(repr(d.paragraphs[0].text), d.paragraphs[0].alignment, len(d.inline_shapes))\n"
+      "print('Logo' in d.element.xml)\n";
+  EXPECT_EQ(Python(read, file), "'see ' CENTER (1) 1\nFalse\n");
 }
 
 }  // namespace
