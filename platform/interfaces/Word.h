@@ -137,7 +137,7 @@ struct Bookmark : IDispatch {
 };
 
 struct Range : IDispatch {
-  static constexpr DISPID Text = 0x0;          // put: BSTR, replaces the content
+  static constexpr DISPID Text = 0x0;          // get: BSTR; put: BSTR, replaces the content
   static constexpr DISPID Font = 0x5;          // get: object
   static constexpr DISPID Paragraphs = 0x3b;   // get: object
   static constexpr DISPID InsertAfter = 0x68;  // method: Text BSTR
