@@ -11,7 +11,7 @@
 #include <cwctype>
 #include <locale.h>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
