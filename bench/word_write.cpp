@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "reports/word/KTWordCal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -40,11 +40,15 @@ void ShowWordReport() {
     return;
   }
   word.WriteText(L"ProjectName", CString(L"办公楼 B 区"));
+  // A heading in its own paragraph; what follows is body text.
+  auto heading = [&word](const wchar_t* text) {
+    word.SetStyle(L"标题 1", 0);
+    word.WriteText(text);  // no "%" in a heading
+    word.WriteNewLine();
+    word.SetStyle(L"正文", 0);
+  };
 
-  word.SetStyle(L"标题 1", 0);
-  word.WriteText(L"1 设计条件");
-  word.WriteNewLine();
-  word.SetStyle(L"正文", 0);
+  heading(L"1 设计条件");
   word.WriteText(L"跨度 L = %.1f m，恒载 g = %.1f kN/m，活载 q = %.1f kN/m。", 6.0, 12.5, 5.0);
   word.WriteNewLine();
   word.SetFont(6);  // red
@@ -62,10 +66,7 @@ void ShowWordReport() {
   word.WriteText(L"/6");
   word.WriteNewLine();
 
-  word.SetStyle(L"标题 1", 0);
-  word.WriteText(L"2 计算结果");
-  word.WriteNewLine();
-  word.SetStyle(L"正文", 0);
+  heading(L"2 计算结果");
   KTWord::Table table;
   const wchar_t* heads[] = {L"构件", L"弯矩 (kN·m)", L"剪力 (kN)", L"结论"};
   const struct {
@@ -86,10 +87,7 @@ void ShowWordReport() {
   }
   word.MoveSelectionMarkEnd();
   word.WriteNewLine();
-  word.SetStyle(L"标题 1", 0);
-  word.WriteText(L"3 计算简图");
-  word.WriteNewLine();
-  word.SetStyle(L"正文", 0);
+  heading(L"3 计算简图");
   word.InsertPictuer(picture);
   word.InsertIndexes();
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 int lstrlenA(LPCSTR text) {
   if (text == nullptr) return 0;

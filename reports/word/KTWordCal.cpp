@@ -16,7 +16,7 @@
 #include "platform/mfc/AfxMessageBox.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 wchar_t g_wordTextBuffer[4096];
 wchar_t g_wordCellTextBuffer[4096];

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/DispatchObject.h"
+#include "platform/com/DispatchJournal.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
 #include "platform/mfc/OleDispatch.h"
 #include "platform/win32/CodePage.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestSupport.h"
 #include "tests/platform/com/ServerFixture.h"
 #include "tests/platform/com/server/TestServer.h"
