@@ -13,5 +13,8 @@
 // XML data tree
 #include "datatree/QXDataNode.h"
 
+// Word reports
+#include "reports/word/KTWordCal.h"
+
 // Database access
 #include "database/QXDbSource.h"

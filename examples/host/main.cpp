@@ -163,6 +163,8 @@ void ShowDatabase() {
 
 }  // namespace
 
+void ShowWordReport();  // WordReport.cpp
+
 int main() {
   ShowProductInfo();
   ShowFormatting();
@@ -170,5 +172,6 @@ int main() {
   ShowSettings();
   ShowDataTree();
   ShowDatabase();
+  ShowWordReport();
   return 0;
 }
