@@ -591,6 +591,37 @@ TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
   EXPECT_EQ(Python(read, file), "2 True True\n1 30 15\nTrue\n");
 }
 
+TEST_F(WordServer, TheJournalNamesTheObjectEachCallReached) {
+  zeqx::DispatchJournal::Instance().Start();
+  IDispatchPtr document = Add();
+  Type(L"Hello");
+  IDispatchPtr range = GetObj(Selection(), Word::Selection::Range);
+  _com_dispatch_propget(GetObj(range, Word::Range::Font), Word::_Font::Size);
+  _com_dispatch_propput(GetObj(document, Word::_Document::PageSetup), Word::PageSetup::PageWidth, 595.24f);
+  SaveAs(document, m_dir.file("labels.docx"), false);
+  _com_dispatch_propget(document, Word::_Document::FullName);
+  zeqx::DispatchJournal::Instance().Stop();
+  // The journal labels an object as it is after the call.
+  const std::vector<std::wstring> expected = {
+      L"Documents Add",
+      L"Application Selection",
+      L"Selection 0-5 Text",
+      L"Application Selection",
+      L"Selection 0-5 Range",
+      L"Range 0-5 Font",
+      L"Font 0-5 Size",
+      L"Document Document1 PageSetup",
+      L"PageSetup of Document Document1 PageWidth",
+      L"Document labels.docx SaveAs",
+      L"Document labels.docx FullName",
+  };
+  EXPECT_EQ(Labels(), expected);
+  // Each entry carries what the call returned.
+  const auto entries = zeqx::DispatchJournal::Instance().Entries();
+  EXPECT_EQ(entries.back().returned.type, VT_BSTR);
+  EXPECT_EQ(entries.back().returned.value, W(m_dir.file("labels.docx")));
+}
+
 TEST_F(WordServer, PictureAtABookmarkAndTheShapesOfATemplate) {
   // A template with a bookmark over "[picture]" and an anchored shape "Logo".
   const std::string templ = m_dir.file("shapes.dotx");
