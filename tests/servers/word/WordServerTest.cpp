@@ -4,6 +4,8 @@
 // writes read back by python-docx and by Documents.Open.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -208,6 +210,17 @@ TEST_F(WordServer, SaveAsNamesTheDocumentAndOpenFindsItOpen) {
   IDispatchPtr again = Open(m_dir.file("report.docx"));
   EXPECT_EQ(Text(_com_dispatch_propget(again, Word::_Document::FullName)), full);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(m_documents, Word::Documents::Count)), 1);
+  // A save that the file system refuses leaves the file and the name as they were.
+  const std::string locked = m_dir.file("locked.docx");
+  zeqx_test::WriteFile(locked, "keep");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  for (const std::string& file : {locked, m_dir.file("no/such/folder/x.docx")}) {
+    std::wstring why;
+    EXPECT_NE(Raised([&] { SaveAs(document, file, false); }, &why), S_OK) << file;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Text(_com_dispatch_propget(document, Word::_Document::FullName)), full);
+  }
+  EXPECT_EQ(zeqx_test::ReadFile(locked), "keep");
   // Another document may not take an open document's name.
   IDispatchPtr other = Add();
   EXPECT_NE(Raised([&] { SaveAs(other, m_dir.file("report.docx"), false); }), S_OK);
