@@ -4,6 +4,14 @@
 
 namespace zeqx::word {
 
+const std::vector<std::wstring>& DocumentSlot::BookmarkNames() {
+  if (m_bookmarkGeneration != model->BookmarkGeneration()) {
+    m_bookmarkNames = model->BookmarkNames();
+    m_bookmarkGeneration = model->BookmarkGeneration();
+  }
+  return m_bookmarkNames;
+}
+
 HRESULT WordObject::Refuse(DispatchCall& call) const {
   // A quit Word is gone: its objects are disconnected proxies.
   if (m_session->quit) return RPC_E_DISCONNECTED;

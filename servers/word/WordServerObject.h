@@ -38,6 +38,14 @@ struct DocumentSlot {
   // as Word's insertion point does.
   std::optional<FontChange> pendingFont;
   long pendingAt = -1;
+
+  // The bookmarks' names in Word's order, kept between calls: clients walk
+  // them by index, asking Count before each Item.
+  const std::vector<std::wstring>& BookmarkNames();
+
+ private:
+  std::vector<std::wstring> m_bookmarkNames;
+  unsigned long m_bookmarkGeneration = ~0UL;
 };
 
 // One started application. Its objects share it; Quit ends it for all.
