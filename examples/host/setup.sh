@@ -56,4 +56,6 @@ export XDG_CONFIG_HOME="$user/config"
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
 # The Word report writer's "Word.Application" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
+# The Excel writer's "Excel.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxExcelServer.so"
 exec "$host"

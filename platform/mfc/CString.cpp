@@ -6,6 +6,7 @@
 
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/base/Locale.h"
 #include "platform/win32/Crt.h"
 
 namespace {
