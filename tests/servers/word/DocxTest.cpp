@@ -216,6 +216,21 @@ TEST_F(WordReport, TheEngineReadsBackWhatItWrote) {
   EXPECT_EQ(list, "3\n");
 }
 
+TEST_F(WordReport, LibreOfficeRendersItWithPicturesAndHeadings) {
+  if (zeqx_test::Run("command -v soffice >/dev/null && command -v pdfimages >/dev/null") != 0)
+    GTEST_SKIP() << "LibreOffice or poppler is not installed";
+  std::wstring error;
+  ASSERT_EQ(WriteDocx(doc, dir.file("report.docx"), false, &error), 0);
+  const std::string in = "cd " + ShellQuote(dir.path()) + " && HOME=" + ShellQuote(dir.path()) + " ";
+  ASSERT_EQ(zeqx_test::Run(in + "soffice --headless --convert-to pdf report.docx >/dev/null 2>&1"), 0);
+  std::string images, text;
+  ASSERT_EQ(zeqx_test::Run(in + "pdfimages -list report.pdf | tail -n +3 | wc -l", &images), 0);
+  EXPECT_EQ(images, "2\n");
+  ASSERT_EQ(zeqx_test::Run(in + "pdftotext report.pdf -", &text), 0);
+  for (const char* heading : {"计算报告", "结果", "图表 1 示意图", "r2c3"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+}
+
 TEST(WordDocx, TemplateOnlyForTemplateNames) {
   TempDir dir;
   Document doc;
