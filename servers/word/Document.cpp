@@ -24,34 +24,50 @@ struct Found {
   long start = 0;
 };
 
-// The innermost block at pos that is a paragraph or an index field; a row
-// mark counts as the mark of the row's last cell.
+bool Locate(Blocks& blocks, long base, long pos, Found* out);
+
+// The innermost paragraph or index field at pos inside block i of blocks,
+// which starts at base; a row mark counts as the mark of the row's last
+// cell, and kept XML holds no position.
+bool LocateInBlock(Blocks& blocks, size_t i, long base, long pos, Found* out) {
+  Block& block = blocks[i];
+  if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
+    long at = base;
+    for (Row& row : (*t)->rows) {
+      for (size_t c = 0; c < row.cells.size(); ++c) {
+        const long cl = Length(row.cells[c].content);
+        const bool rowMark = c + 1 == row.cells.size() && pos == at + cl;
+        if (pos < at + cl || rowMark) return Locate(row.cells[c].content, at, std::min(pos, at + cl - 1), out);
+        at += cl;
+      }
+      at += 1;
+    }
+    return false;
+  }
+  if (Length(block) == 0) return false;
+  *out = {&blocks, i, base};
+  return true;
+}
+
+// Walks from the start; a position past the end is the last paragraph's mark.
 bool Locate(Blocks& blocks, long base, long pos, Found* out) {
   for (size_t i = 0; i < blocks.size(); ++i) {
-    Block& block = blocks[i];
-    const long length = Length(block);
-    if (pos < base + length || (i + 1 == blocks.size() && std::holds_alternative<Paragraph>(block))) {
-      if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
-        long at = base;
-        for (Row& row : (*t)->rows) {
-          for (size_t c = 0; c < row.cells.size(); ++c) {
-            const long cl = Length(row.cells[c].content);
-            const bool rowMark = c + 1 == row.cells.size() && pos == at + cl;
-            if (pos < at + cl || rowMark) return Locate(row.cells[c].content, at, std::min(pos, at + cl - 1), out);
-            at += cl;
-          }
-          at += 1;
-        }
-        continue;
-      }
-      if (length == 0) {  // kept XML holds no position
-        base += length;
-        continue;
-      }
-      *out = {&blocks, i, base};
+    const long length = Length(blocks[i]);
+    const bool last = i + 1 == blocks.size();
+    if ((pos < base + length || last) && LocateInBlock(blocks, i, base, std::min(pos, base + length - 1), out))
       return true;
-    }
     base += length;
+  }
+  return false;
+}
+
+// The same from the end of a story of the given length, for positions
+// near its end.
+bool LocateFromEnd(Blocks& blocks, long length, long pos, Found* out) {
+  long base = length;
+  for (size_t i = blocks.size(); i-- > 0;) {
+    base -= Length(blocks[i]);
+    if (pos >= base && LocateInBlock(blocks, i, base, std::min(pos, length - 1), out)) return true;
   }
   return false;
 }
@@ -280,7 +296,10 @@ void ForEachRun(Blocks_& blocks, F&& visit) {
 Document::Document() : m_story(NewStory()), m_styles(StyleSheet::BuiltIn()) {}
 Document::~Document() = default;
 
-long Document::Length() const { return zeqx::word::Length(m_story); }
+long Document::Length() const {
+  if (m_length < 0) m_length = zeqx::word::Length(m_story);
+  return m_length;
+}
 
 std::wstring Document::Text(long start, long end) const {
   const std::wstring all = zeqx::word::Text(m_story);
@@ -301,6 +320,7 @@ AnchorPtr Document::Track(long start, long end) {
 }
 
 void Document::Moved(long at, long removed, long inserted) {
+  if (m_length >= 0) m_length += inserted - removed;
   const long e = at + removed, d = inserted - removed;
   auto move = [&](Anchor& a) {
     const long s0 = a.start, e0 = a.end;
@@ -314,7 +334,12 @@ void Document::Moved(long at, long removed, long inserted) {
 
 Document::Place Document::ParagraphAt(long pos) {
   Found f;
-  Locate(m_story, 0, std::clamp(pos, 0L, Length() - 1), &f);
+  const long n = Length();
+  pos = std::clamp(pos, 0L, n - 1);
+  if (pos > n / 2)
+    LocateFromEnd(m_story, n, pos, &f);
+  else
+    Locate(m_story, 0, pos, &f);
   if (!std::holds_alternative<Paragraph>((*f.container)[f.index])) {
     // An index field holds no text: typing at it goes into a new paragraph before it.
     f.container->insert(f.container->begin() + f.index, Paragraph{});
@@ -331,13 +356,16 @@ long Document::Replace(long start, long end, std::wstring_view text) {
   Place place = ParagraphAt(start);
   const long containerEnd = place.start + [&] {
     long rest = 0;
-    for (size_t i = 0; i < place.container->size(); ++i)
-      if (i >= place.index) rest += zeqx::word::Length((*place.container)[i]);
+    for (size_t i = place.index; i < place.container->size(); ++i) rest += zeqx::word::Length((*place.container)[i]);
     return rest;
   }() - 1;
   end = std::min(end, containerEnd);
-  const long removed = DeleteIn(m_story, 0, start, end);
-  place = ParagraphAt(start);
+  long removed = 0;
+  if (end > start) {
+    removed = DeleteIn(m_story, 0, start, end);
+    m_length = Length() - removed;  // known: ParagraphAt asked for it
+    place = ParagraphAt(start);
+  }
 
   long offset = start - place.start;
   RunFormat format = TypingFormat(place.paragraph(), offset);
@@ -364,6 +392,8 @@ long Document::Replace(long start, long end, std::wstring_view text) {
     inserted += 1;
     i = stop + (text.compare(stop, 2, L"\r\n") == 0 ? 2 : 1);
   }
+  // Moved applies the whole change, the deletion counted above included.
+  m_length = Length() + removed;
   Moved(start, removed, inserted);
   return inserted;
 }

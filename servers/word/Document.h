@@ -165,7 +165,10 @@ class Document {
   std::vector<std::pair<std::string, std::string>> keptRootAttributes;
 
   // ---- replacing the whole story (the reader) and inserting a story (InsertFile)
-  Blocks& MutableStory() { return m_story; }
+  Blocks& MutableStory() {
+    m_length = -1;
+    return m_story;
+  }
   // Inserts another document's story at pos (its styles added where this
   // one lacks them, its pictures carried); answers the length inserted.
   long InsertDocument(long pos, const Document& other);
@@ -179,6 +182,9 @@ class Document {
   long InsertRun(long pos, Run run);
 
   Blocks m_story;
+  // Length() of m_story, -1 when an edit may have changed it: every edit
+  // at the end of a long story (the writer's typing) stays cheap.
+  mutable long m_length = -1;
   StyleSheet m_styles;
   Section m_section;
   std::map<std::wstring, AnchorPtr> m_bookmarks;
