@@ -407,6 +407,22 @@ long Document::Delete(long start, long end) {
   return removed;
 }
 
+long Document::DeleteUnits(Anchor& range, int unit, long count) {
+  if (unit != 1) return -1;
+  const long start = range.start;
+  long answer = 0;
+  if (range.end > start) {
+    Delete(start, range.end);
+    answer = 1;
+  } else if (count > 0) {
+    answer = Delete(start, std::min(start + count, StoryEnd()));
+  } else if (count < 0) {
+    answer = Delete(std::max(0L, start + count), start);
+  }
+  range.end = range.start;
+  return answer;
+}
+
 void Document::InsertPageBreak(long pos) { Replace(pos, pos, L"\f"); }
 
 Fragment Document::Copy(long start, long end) const {

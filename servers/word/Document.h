@@ -79,6 +79,12 @@ class Document {
   // inside goes, two paragraphs joined by a deleted mark become one (the
   // first one's formatting). Answers the characters deleted.
   long Delete(long start, long end);
+  // Range.Delete / Selection.Delete(unit, count): a range is deleted whole
+  // (answers 1, the range counted as one unit); a collapsed one deletes
+  // count characters after it (count < 0: before it) and answers how many
+  // went. The range ends collapsed at its start. -1 for a unit other than
+  // characters (1).
+  long DeleteUnits(Anchor& range, int unit, long count);
   // A page break character at pos.
   void InsertPageBreak(long pos);
   Fragment Copy(long start, long end) const;
