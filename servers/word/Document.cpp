@@ -237,6 +237,18 @@ void CopyIn(const Blocks& blocks, long base, long start, long end, Fragment& out
   }
 }
 
+// Kept paragraph properties less an inner section break: the break belongs
+// to one paragraph mark, which a split leaves with one of the two halves.
+std::string WithoutSectionBreak(std::string xml) {
+  const size_t at = xml.find("<w:sectPr");
+  if (at == std::string::npos) return xml;
+  const size_t close = xml.find("</w:sectPr>", at);
+  const size_t selfClose = xml.find("/>", at);
+  const size_t end = close != std::string::npos ? close + 11 : selfClose + 2;
+  xml.erase(at, end - at);
+  return xml;
+}
+
 // A paragraph begun at the end of p: the style's next style when it names
 // another one (a heading is followed by body text), else p's formatting.
 Paragraph FollowingParagraph(const Paragraph& p, bool atEnd, const StyleSheet& styles) {
@@ -382,6 +394,11 @@ long Document::Replace(long start, long end, std::wstring_view text) {
     Paragraph& p = place.paragraph();
     const bool atEnd = offset == zeqx::word::Length(p) - 1;
     Paragraph next = FollowingParagraph(p, atEnd, m_styles);
+    // The split one's mark, and with it a section break, stays at the end.
+    if (atEnd)
+      next.format.keptXml = WithoutSectionBreak(next.format.keptXml);
+    else
+      p.format.keptXml = WithoutSectionBreak(p.format.keptXml);
     const size_t split = SplitRunsAt(p, offset);
     next.runs.assign(std::make_move_iterator(p.runs.begin() + split), std::make_move_iterator(p.runs.end()));
     p.runs.erase(p.runs.begin() + split, p.runs.end());
@@ -441,6 +458,7 @@ long Document::Paste(long start, long end, const Fragment& fragment) {
   const long offset = start - place.start;
 
   Paragraph before = target, after = target;
+  before.format.keptXml = WithoutSectionBreak(before.format.keptXml);  // the mark stays with after
   EraseText(before, offset, oldLength - 1);
   EraseText(after, 0, offset);
   Blocks blocks = CloneBlocks(fragment.blocks);

@@ -284,7 +284,7 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
         if (name == "w:tcW" && std::strcmp(pr.attribute("w:type").as_string("dxa"), "dxa") == 0)
           cell.width = static_cast<float>(TwipsToPoints(pr.attribute("w:w").as_double()));
         else if (name == "w:gridSpan")
-          cell.gridSpan = std::max(1, pr.attribute("w:val").as_int(1));
+          cell.gridSpan = std::clamp(pr.attribute("w:val").as_int(1), 1, 63);  // Word's most columns
         else if (name == "w:vMerge")
           cell.vMerge = std::strcmp(pr.attribute("w:val").as_string(), "restart") == 0 ? VMerge::Restart : VMerge::Continue;
         else if (name == "w:shd" && std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0)
@@ -330,7 +330,7 @@ Blocks Reader::ReadBlocks(pugi::xml_node parent, bool story) {
         continue;
       }
       ReadParagraph(c, out);
-    } else if (name == "w:tbl") {
+    } else if (name == "w:tbl" && c.child("w:tr")) {
       out.emplace_back(ReadTable(c));
     } else if (name == "w:sectPr") {
       if (story) ReadSection(c);

@@ -84,6 +84,26 @@ TEST(WordDocument, KeptLengthFollowsEveryEdit) {
   check("replace all");
 }
 
+// An inner section break read from a file belongs to one paragraph mark:
+// splitting the paragraph never doubles it.
+TEST(WordDocument, ASplitKeepsOneSectionBreak) {
+  Typed t;
+  t.Type(L"abcd");
+  const std::string brk = "<w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr>";
+  std::get<Paragraph>(t.doc.MutableStory()[0]).format.keptXml = "<w:spacing/>" + brk;
+  auto breaks = [&] {
+    std::vector<bool> out;
+    for (const Block& b : t.doc.Story())
+      out.push_back(std::get<Paragraph>(b).format.keptXml.find("w:sectPr") != std::string::npos);
+    return out;
+  };
+  t.doc.Replace(4, 4, L"\n");  // at the end: the new paragraph has none
+  EXPECT_EQ(breaks(), (std::vector<bool>{true, false}));
+  t.doc.Replace(2, 2, L"\n");  // in the middle: the mark's half keeps it
+  EXPECT_EQ(breaks(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[0]).format.keptXml, "<w:spacing/>");
+}
+
 TEST(WordDocument, DeletingAMarkJoinsParagraphs) {
   Typed t;
   t.Type(L"ab\ncd");

@@ -294,6 +294,112 @@ d.save(sys.argv[1] + '/made.docx')
   EXPECT_EQ(converted.Tables().size(), 1u);
 }
 
+// A template as Word makes one, with what the model does not hold: anchored
+// shapes, a header, numbering, a hyperlink, a content control, a footer.
+const char* kMakeTemplate = R"PY(
+import sys, zipfile
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"'
+def anchor(name, rid, id):
+    return ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="1" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx="127000" cy="127000"/>'
+            '<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id="%d" name="%s"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="x"/><pic:cNvPicPr/></pic:nvPicPr>'
+            '<pic:blipFill><a:blip r:embed="%s"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="127000" cy="127000"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>') % (id, name, rid)
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>' % W
+       + '<w:p><w:pPr><w:spacing w:after="120"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
+       + '<w:r><w:rPr><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r></w:p>'
+       + '<w:p><w:hyperlink r:id="rId11"><w:r><w:t>a link</w:t></w:r></w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>'
+       + '<w:sdt><w:sdtContent><w:p><w:r><w:t>controlled</w:t></w:r></w:p></w:sdtContent></w:sdt>'
+       + '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>'
+       + '<w:sectPr><w:headerReference w:type="default" r:id="rId9"/><w:footerReference w:type="default" r:id="rId8"/>'
+       + '<w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/><w:pgMar w:top="1000" w:right="1000" w:bottom="1000" w:left="1000" w:header="500" w:footer="500" w:gutter="0"/><w:cols w:space="425"/></w:sectPr>'
+       + '</w:body></w:document>')
+png = open(sys.argv[2], 'rb').read()
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        + '<Relationship Id="rId5" Type="%simage" Target="media/logo.png"/>' % R
+        + '<Relationship Id="rId6" Type="%simage" Target="media/stamp.png"/>' % R
+        + '<Relationship Id="rId8" Type="%sfooter" Target="footer1.xml"/>' % R
+        + '<Relationship Id="rId9" Type="%sheader" Target="header1.xml"/>' % R
+        + '<Relationship Id="rId10" Type="%snumbering" Target="numbering.xml"/>' % R
+        + '<Relationship Id="rId11" Type="%shyperlink" Target="http://example.com/" TargetMode="External"/>' % R
+        + '<Relationship Id="rId12" Type="%sstyles" Target="styles.xml"/></Relationships>' % R)
+T = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>'
+         '<Override PartName="/word/document.xml" ContentType="%stemplate.main+xml"/><Override PartName="/word/footer1.xml" ContentType="%sfooter+xml"/>'
+         '<Override PartName="/word/header1.xml" ContentType="%sheader+xml"/><Override PartName="/word/numbering.xml" ContentType="%snumbering+xml"/>'
+         '<Override PartName="/word/styles.xml" ContentType="%sstyles+xml"/></Types>') % (T, T, T, T, T)
+styles = ('<?xml version="1.0" encoding="UTF-8"?><w:styles %s><w:docDefaults/><w:style w:type="paragraph" w:default="1" w:styleId="a"><w:name w:val="Normal"/></w:style>'
+          '<w:style w:type="paragraph" w:styleId="1"><w:name w:val="heading 1"/><w:basedOn w:val="a"/><w:next w:val="a"/><w:pPr><w:outlineLvl w:val="0"/></w:pPr></w:style>'
+          '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Mine"><w:name w:val="Report Body"/><w:aliases w:val="报告正文"/></w:style></w:styles>') % W
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', types)
+    z.writestr('_rels/.rels', '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % R)
+    z.writestr('word/document.xml', doc)
+    z.writestr('word/_rels/document.xml.rels', rels)
+    z.writestr('word/styles.xml', styles)
+    z.writestr('word/footer1.xml', '<?xml version="1.0" encoding="UTF-8"?><w:ftr %s><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>' % W)
+    z.writestr('word/header1.xml', '<?xml version="1.0" encoding="UTF-8"?><w:hdr %s><w:p><w:r><w:t>Header text</w:t></w:r></w:p></w:hdr>' % W)
+    z.writestr('word/numbering.xml', '<?xml version="1.0" encoding="UTF-8"?><w:numbering %s><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/><w:lvlText w:val="%%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>' % W)
+    z.writestr('word/media/logo.png', png)
+    z.writestr('word/media/stamp.png', png)
+)PY";
+
+TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestImages(dir.path(), 4, 4, 96));
+  ASSERT_EQ(RunPython(kMakeTemplate, ShellQuote(dir.file("report.dotx")) + " " + ShellQuote(dir.file("pic.png"))), 0);
+  Document doc;
+  std::wstring error;
+  ASSERT_TRUE(ReadDocx(dir.file("report.dotx"), doc, &error)) << zeqx::WideToUtf8(error);
+  ASSERT_EQ(doc.Shapes().size(), 2u);
+  EXPECT_EQ(doc.Shapes()[0].name, L"Logo");
+  EXPECT_TRUE(doc.DeleteShape(L"Logo"));
+  EXPECT_FALSE(doc.DeleteShape(L"Logo"));
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r");
+  EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, kAlignCenter);
+  EXPECT_EQ(doc.GetSection().page.orientation, kLandscape);
+  EXPECT_EQ(doc.Styles().FindById(L"1")->nameLocal, L"标题 1");
+  EXPECT_EQ(doc.Styles().FindByName(L"报告正文")->id, L"Mine");
+  EXPECT_TRUE(doc.ApplyStyle(0, 0, L"标题 1"));
+  EXPECT_EQ(doc.ParagraphFormatAt(0).styleId, L"1");
+  ASSERT_TRUE(doc.ApplyStyle(0, 0, L"题注"));  // a built-in the file lacks
+  Selection sel(doc);
+  sel.EndKey(kUnitStory, 0);
+  sel.TypeText(L"\nadded");
+  doc.GetSection().footer.pageNumbers = true;
+  const std::string out = dir.file("report.docx");
+  ASSERT_EQ(WriteDocx(doc, out, false, &error), 0) << zeqx::WideToUtf8(error);
+  const char* check = R"PY(
+import sys, zipfile, docx
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+for part in ('word/header1.xml', 'word/numbering.xml', 'word/media/stamp.png'):
+    assert part in names, part
+body = z.read('word/document.xml').decode()
+assert 'Stamp' in body and 'Logo' not in body, 'shapes'
+assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
+rels = z.read('word/_rels/document.xml.rels').decode()
+assert 'rId6' in rels and 'header1.xml' in rels and 'http://example.com/' in rels, 'rels'
+d = docx.Document(sys.argv[1])
+s = d.sections[0]
+footer = ''.join(x.text for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}t'))
+instr = [x.text.strip() for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}instrText')]
+print(s.header.paragraphs[0].text, footer, instr, [p.text for p in d.paragraphs], d.paragraphs[0].style.name, s.orientation)
+)PY";
+  std::string result;
+  ASSERT_EQ(RunPython(check, ShellQuote(out), &result), 0) << result;
+  EXPECT_EQ(result,
+            // python-docx leaves out hyperlink text and content controls; the checks above find them
+            "Header text Footer text1 ['PAGE'] ['Template head', ' after', 'item', 'added'] Caption LANDSCAPE (1)\n");
+  EXPECT_EQ(zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir x && cd x && unzip -q ../report.docx && "
+                           "xmllint --noout word/*.xml '[Content_Types].xml' word/_rels/*.rels"),
+            0);
+}
+
 TEST(WordDocx, FilesThatAreNotDocumentsAreRefused) {
   TempDir dir;
   WriteFile(dir.file("text.docx"), "just text");
