@@ -611,6 +611,7 @@ std::shared_ptr<Table> Document::AddTable(long start, long end, int rows, int co
   if (offset > 0) Replace(start, start, L"\r");  // the table goes before the rest of the paragraph
   place = ParagraphAt(offset > 0 ? start + 1 : start);
   auto table = std::make_shared<Table>(Table::Make(rows, columns, m_section.page.TextWidth()));
+  table->styleId = m_styles.IdOf(L"Table Grid");
   m_story.insert(m_story.begin() + place.index, table);
   const long at = offset > 0 ? start + 1 : start;
   Moved(at, 0, zeqx::word::Length(m_story[place.index]));

@@ -366,11 +366,13 @@ TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
   EXPECT_EQ(doc.Styles().FindByName(L"报告正文")->id, L"Mine");
   EXPECT_TRUE(doc.ApplyStyle(0, 0, L"标题 1"));
   EXPECT_EQ(doc.ParagraphFormatAt(0).styleId, L"1");
-  ASSERT_TRUE(doc.ApplyStyle(0, 0, L"题注"));  // a built-in the file lacks
   Selection sel(doc);
   sel.EndKey(kUnitStory, 0);
   sel.TypeText(L"\nadded");
+  ASSERT_TRUE(doc.ApplyStyle(sel.End(), sel.End(), L"题注"));  // a built-in the file lacks
   doc.GetSection().footer.pageNumbers = true;
+  AnchorPtr start = doc.Track(0, 0);
+  doc.AddIndex(*start, TableOfContentsInstruction(TocOptions{}));
   const std::string out = dir.file("report.docx");
   ASSERT_EQ(WriteDocx(doc, out, false, &error), 0) << zeqx::WideToUtf8(error);
   const char* check = R"PY(
@@ -384,17 +386,24 @@ assert 'Stamp' in body and 'Logo' not in body, 'shapes'
 assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
 rels = z.read('word/_rels/document.xml.rels').decode()
 assert 'rId6' in rels and 'header1.xml' in rels and 'http://example.com/' in rels, 'rels'
+import re
+ids = set(re.findall(r'w:styleId="([^"]+)"', z.read('word/styles.xml').decode()))
+used = set(re.findall(r'w:pStyle w:val="([^"]+)"', body + z.read('word/footer1.xml').decode()))
+assert used <= ids, used - ids
+assert 'TOC \\o' in body, 'toc'
 d = docx.Document(sys.argv[1])
 s = d.sections[0]
 footer = ''.join(x.text for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}t'))
 instr = [x.text.strip() for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}instrText')]
-print(s.header.paragraphs[0].text, footer, instr, [p.text for p in d.paragraphs], d.paragraphs[0].style.name, s.orientation)
+print(s.header.paragraphs[0].text, footer, instr, [p.text for p in d.paragraphs],
+      [p.style.name for p in d.paragraphs], s.orientation)
 )PY";
   std::string result;
   ASSERT_EQ(RunPython(check, ShellQuote(out), &result), 0) << result;
   EXPECT_EQ(result,
             // python-docx leaves out hyperlink text and content controls; the checks above find them
-            "Header text Footer text1 ['PAGE'] ['Template head', ' after', 'item', 'added'] Caption LANDSCAPE (1)\n");
+            "Header text Footer text1 ['PAGE'] ['Template head\\t1', 'Template head', ' after', 'item', 'added'] "
+            "['toc 1', 'Heading 1', 'Normal', 'Normal', 'Caption'] LANDSCAPE (1)\n");
   EXPECT_EQ(zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir x && cd x && unzip -q ../report.docx && "
                            "xmllint --noout word/*.xml '[Content_Types].xml' word/_rels/*.rels"),
             0);
