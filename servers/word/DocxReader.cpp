@@ -18,6 +18,9 @@ using namespace docx;
 namespace {
 
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Tables nested deeper than Word makes them are kept as XML, so that a
+// hostile file cannot exhaust the stack of the model's walks.
+constexpr int kMostNestedTables = 63;
 
 std::wstring W(const char* utf8) { return Utf8ToWide(utf8); }
 
@@ -63,6 +66,7 @@ class Reader {
   std::map<std::string, std::pair<std::wstring, long>> m_openBookmarks;  // by w:id
   std::vector<std::tuple<std::wstring, long, long>> m_bookmarks;
   long m_pos = 0;
+  int m_depth = 0;  // tables around the blocks being read
 };
 
 RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
@@ -330,8 +334,10 @@ Blocks Reader::ReadBlocks(pugi::xml_node parent, bool story) {
         continue;
       }
       ReadParagraph(c, out);
-    } else if (name == "w:tbl" && c.child("w:tr")) {
+    } else if (name == "w:tbl" && c.child("w:tr") && m_depth < kMostNestedTables) {
+      ++m_depth;
       out.emplace_back(ReadTable(c));
+      --m_depth;
     } else if (name == "w:sectPr") {
       if (story) ReadSection(c);
     } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd") {

@@ -414,14 +414,39 @@ TEST(WordDocx, FilesThatAreNotDocumentsAreRefused) {
   WriteFile(dir.file("text.docx"), "just text");
   zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && echo x > a.txt && zip -q other.zip a.txt");
   WriteFile(dir.file("broken.docx"), "");
+  zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir -p e/word && echo '<x/>' > e/word/document.xml && cd e && zip -q -r ../empty.docx word");
   zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir -p b/word && echo '<w:document' > b/word/document.xml && cd b && zip -q -r ../bad.docx word");
-  for (const char* name : {"missing.docx", "text.docx", "other.zip", "broken.docx", "bad.docx"}) {
+  for (const char* name : {"missing.docx", "text.docx", "other.zip", "broken.docx", "bad.docx", "empty.docx"}) {
     Document doc;
     std::wstring error;
     EXPECT_FALSE(ReadDocx(dir.file(name), doc, &error)) << name;
     EXPECT_FALSE(error.empty()) << name;
     EXPECT_EQ(doc.Text(0, doc.Length()), L"\r") << name;
   }
+}
+
+// Malformed structure is read safely: tables nested beyond Word's depth are
+// kept as XML, a table without rows is kept, spans are capped.
+TEST(WordDocx, HostileStructureIsReadSafely) {
+  TempDir dir;
+  const char* make = R"PY(
+import sys, zipfile
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+deep = '<w:tbl><w:tr><w:tc>' * 20000 + '<w:p/>' + '</w:tc></w:tr></w:tbl>' * 20000
+body = ('<w:tbl><w:tblGrid/></w:tbl>' + '<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2147483647"/></w:tcPr><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+        + deep + '<w:p><w:r><w:t>end</w:t></w:r></w:p>')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('word/document.xml', '<w:document %s><w:body>%s</w:body></w:document>' % (W, body))
+)PY";
+  ASSERT_EQ(RunPython(make, ShellQuote(dir.file("hostile.docx"))), 0);
+  Document doc;
+  std::wstring error;
+  ASSERT_TRUE(ReadDocx(dir.file("hostile.docx"), doc, &error)) << zeqx::WideToUtf8(error);
+  const std::wstring text = doc.Text(0, doc.Length());
+  EXPECT_EQ(text.substr(0, 3), L"x\a\a");
+  EXPECT_EQ(text.substr(text.size() - 4), L"end\r");
+  EXPECT_EQ(doc.Tables()[0]->rows[0].cells[0].gridSpan, 63);
+  ASSERT_EQ(WriteDocx(doc, dir.file("out.docx"), false, &error), 0);
 }
 
 TEST(WordDocx, ASaveThatFailsLeavesTheOldFile) {
