@@ -425,6 +425,30 @@ TEST(WordDocx, FilesThatAreNotDocumentsAreRefused) {
   }
 }
 
+// InsertFile of a docx brings its story and styles; kept XML that points at
+// the other package's relationships (its shapes, its hyperlink) is left out
+// rather than left pointing at nothing.
+TEST(WordDocx, InsertingADocumentBringsItsStory) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestImages(dir.path(), 4, 4, 96));
+  ASSERT_EQ(RunPython(kMakeTemplate, ShellQuote(dir.file("part.docx")) + " " + ShellQuote(dir.file("pic.png"))), 0);
+  Document doc;
+  Selection sel(doc);
+  sel.TypeText(L"Before ");
+  sel.EndKey(kUnitStory, 0);
+  std::wstring error;
+  ASSERT_TRUE(sel.InsertFile(dir.file("part.docx"), &error)) << zeqx::WideToUtf8(error);
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\r after\ritem\r");
+  EXPECT_EQ(sel.Start(), doc.StoryEnd());
+  EXPECT_TRUE(doc.Shapes().empty());
+  EXPECT_NE(doc.Styles().FindById(L"Mine"), nullptr);
+  ASSERT_EQ(WriteDocx(doc, dir.file("out.docx"), false, &error), 0);
+  std::string out;
+  ASSERT_EQ(RunPython("import sys, docx\nprint([p.text for p in docx.Document(sys.argv[1]).paragraphs])",
+                      ShellQuote(dir.file("out.docx")), &out), 0) << out;
+  EXPECT_EQ(out, "['Before Template head', ' after', 'item']\n");
+}
+
 // Malformed structure is read safely: tables nested beyond Word's depth are
 // kept as XML, a table without rows is kept, spans are capped.
 TEST(WordDocx, HostileStructureIsReadSafely) {
