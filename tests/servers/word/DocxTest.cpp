@@ -140,6 +140,10 @@ for instr in body.iter('{%s}instrText' % ns['w']):
     out.append('F|' + instr.text.strip())
 for instr in s.footer._element.iter('{%s}instrText' % ns['w']):
     out.append('FOOT|' + instr.text.strip())
+for st in d.styles:
+    a = st.element.find('w:aliases', ns)
+    if st.name in ('Normal', 'Heading 1', 'Caption', 'toc 1'):
+        out.append('STY|%s|%s' % (st.name, a.get('{%s}val' % ns['w']) if a is not None else None))
 print('\n'.join(out))
 )PY";
 
@@ -170,6 +174,10 @@ TEST_F(WordReport, PythonDocxReadsWhatWasWritten) {
            "F|TOC \\c \"图表\" \\z",
            "F|TOC \\o \"1-3\" \\z",
            "FOOT|PAGE",
+           "STY|Normal|正文",
+           "STY|Heading 1|标题 1",
+           "STY|Caption|题注",
+           "STY|toc 1|目录 1",
        })
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n---\n" << out;
   EXPECT_EQ(out.find("P|Caption|"), out.rfind("P|Caption|"));
