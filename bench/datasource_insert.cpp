@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "database/QXDbSource.h"
 #include "platform/base/TextCodec.h"
 
@@ -100,18 +101,6 @@ void BM_Sqlite3Exec(benchmark::State& state) {
 BENCHMARK(BM_DataSourceExecuteSQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
-// Keeps each benchmark's median repetition for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> m_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,13 +115,9 @@ int main(int argc, char** argv) {
   args.insert(args.begin() + 1, interleave);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
+  zeqx_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto source = reporter.m_median.find("BM_DataSourceExecuteSQL");
-  const auto direct = reporter.m_median.find("BM_Sqlite3Exec");
-  if (source != reporter.m_median.end() && direct != reporter.m_median.end() && direct->second > 0)
-    std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n",
-                source->second / direct->second);
+  reporter.PrintRatio("BM_DataSourceExecuteSQL", "BM_Sqlite3Exec", "ExecuteSQL / sqlite3_exec", 1.2);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,4 +1,3 @@
 # The docx save benchmark compares with pugixml and libzip used directly.
 pkg_check_modules(ZEQX_BENCH_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 target_link_libraries(bench_${stem} PRIVATE ZeQxWordEngine pugixml::pugixml PkgConfig::ZEQX_BENCH_LIBZIP)
-target_include_directories(bench_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
