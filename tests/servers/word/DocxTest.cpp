@@ -69,6 +69,9 @@ class WordReport : public ::testing::Test {
     ASSERT_TRUE(doc.MergeCells(*table, 1, 1, 1, 2, &error)) << error;
     ASSERT_TRUE(doc.MergeCells(*table, 2, 3, 3, 3, &error)) << error;
     table->CellAt(1, 1)->shadingRgb = ColorIndexToRgb(7);
+    ASSERT_TRUE(table->SetColumnWidth(4, 72));
+    table->CellAt(2, 1)->verticalAlignment = 1;
+    ASSERT_TRUE(table->SetRowShading(3, ColorIndexToRgb(16)));
     table->outsideLineStyle = 7;
     table->insideLineStyle = 1;
     long s, e;
@@ -130,6 +133,8 @@ t = d.tables[0]
 out.append('T|%d|%d' % (len(t.rows), len(t.columns)))
 for row in t.rows:
     out.append(' TR|' + '|'.join(c.text for c in row.cells))
+out.append(' W|%.1f|%.1f|%s' % (t.columns[3].width.pt, t.cell(1, 3).width.pt, t.cell(1, 0).vertical_alignment))
+out.append(' RS|' + t.cell(2, 1)._tc.tcPr.find('w:shd', ns).get('{%s}fill' % ns['w']))
 tc = t.cell(0, 0)._tc
 out.append(' SHD|' + tc.tcPr.find('w:shd', ns).get('{%s}fill' % ns['w']))
 borders = t._tbl.tblPr.find('w:tblBorders', ns)
@@ -169,6 +174,8 @@ TEST_F(WordReport, PythonDocxReadsWhatWasWritten) {
            " TR|r2c1|r2c2|r2c3\nr3c3|r2c4",
            " TR|r3c1|r3c2|r2c3\nr3c3|",
            " SHD|FFFF00",
+           " W|72.0|72.0|CENTER (1)",
+           " RS|C0C0C0",
            " BRD|double|single",
            "IMG|48.0|24.0",
            "F|TOC \\c \"图表\" \\z",
