@@ -3,7 +3,11 @@
 #include "servers/word/Document.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <pugixml.hpp>
+
+#include "platform/base/TextCodec.h"
 #include "platform/base/ZipPackage.h"
 
 namespace zeqx::word {
@@ -270,6 +274,19 @@ Paragraph FollowingParagraph(const Paragraph& p, bool atEnd, const StyleSheet& s
 // nothing in another one.
 bool RefersToRelationships(const std::string& xml) { return xml.find(" r:") != std::string::npos; }
 
+// The text a hyperlink shows, kept when its link cannot come along.
+std::wstring HyperlinkText(const std::string& xml) {
+  if (xml.compare(0, 12, "<w:hyperlink") != 0) return std::wstring();
+  pugi::xml_document doc;
+  doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  std::wstring text;
+  pugi::xpath_node_set nodes = doc.select_nodes(".//w:t | .//w:tab");
+  nodes.sort();
+  for (pugi::xpath_node n : nodes)
+    text += std::strcmp(n.node().name(), "w:tab") == 0 ? std::wstring(L"\t") : Utf8ToWide(n.node().text().get());
+  return text;
+}
+
 void DropForeignReferences(Blocks& blocks) {
   blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                               [](const Block& b) {
@@ -279,10 +296,15 @@ void DropForeignReferences(Blocks& blocks) {
                blocks.end());
   for (Block& block : blocks) {
     if (auto p = std::get_if<Paragraph>(&block)) {
-      auto& runs = p->runs;
-      runs.erase(std::remove_if(runs.begin(), runs.end(),
-                                [](const Run& r) { return RefersToRelationships(r.keptXml); }),
-                 runs.end());
+      std::vector<Run> runs;
+      for (Run& run : p->runs) {
+        if (!RefersToRelationships(run.keptXml)) {
+          runs.push_back(std::move(run));
+        } else if (std::wstring text = HyperlinkText(run.keptXml); !text.empty()) {
+          runs.push_back(Run{std::move(text), RunFormat{}, nullptr, {}, {}});
+        }
+      }
+      p->runs = std::move(runs);
     } else if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
       for (Row& row : (*t)->rows)
         for (Cell& cell : row.cells) DropForeignReferences(cell.content);

@@ -453,7 +453,7 @@ TEST(WordDocx, InsertingADocumentBringsItsStory) {
   sel.EndKey(kUnitStory, 0);
   std::wstring error;
   ASSERT_TRUE(sel.InsertFile(dir.file("part.docx"), &error)) << zeqx::WideToUtf8(error);
-  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\r after\ritem\r");
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\ra link after\ritem\r");  // the link's text, not its target
   EXPECT_EQ(sel.Start(), doc.StoryEnd());
   EXPECT_TRUE(doc.Shapes().empty());
   EXPECT_NE(doc.Styles().FindById(L"Mine"), nullptr);
@@ -461,7 +461,7 @@ TEST(WordDocx, InsertingADocumentBringsItsStory) {
   std::string out;
   ASSERT_EQ(RunPython("import sys, docx\nprint([p.text for p in docx.Document(sys.argv[1]).paragraphs])",
                       ShellQuote(dir.file("out.docx")), &out), 0) << out;
-  EXPECT_EQ(out, "['Before Template head', ' after', 'item']\n");
+  EXPECT_EQ(out, "['Before Template head', 'a link after', 'item']\n");
 }
 
 // Malformed structure is read safely: tables nested beyond Word's depth are
