@@ -587,9 +587,10 @@ void Document::ClearFormatting(long start, long end) {
   });
 }
 
-std::vector<std::wstring> Document::BookmarkNames() const {
+std::vector<std::wstring> Document::BookmarkNames(bool includeHidden) const {
   std::vector<std::wstring> names;
-  for (const auto& [name, anchor] : m_bookmarks) names.push_back(name);
+  for (const auto& [name, anchor] : m_bookmarks)
+    if (includeHidden || name.empty() || name[0] != L'_') names.push_back(name);
   return names;
 }
 

@@ -113,8 +113,10 @@ class Document {
   StyleSheet& Styles() { return m_styles; }
   const StyleSheet& Styles() const { return m_styles; }
 
-  // ---- bookmarks, by exact name, in name order as Word lists them
-  std::vector<std::wstring> BookmarkNames() const;
+  // ---- bookmarks, by exact name, in name order as Word lists them;
+  // hidden ones (a name starting with '_', as Word's "_Toc..." and
+  // "_GoBack") only when asked for, as Word's Bookmarks.ShowHidden.
+  std::vector<std::wstring> BookmarkNames(bool includeHidden = false) const;
   AnchorPtr Bookmark(const std::wstring& name) const;  // NULL when absent
   // Adds or moves a bookmark; false for a name Word refuses (empty, not
   // starting with a letter, longer than 40, or with a blank or punctuation

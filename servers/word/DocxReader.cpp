@@ -477,7 +477,8 @@ bool Reader::Read(std::wstring* error) {
   for (pugi::xml_attribute a : root.attributes()) m_doc.keptRootAttributes.emplace_back(a.name(), a.value());
   m_pos = 0;
   m_doc.MutableStory() = ReadBlocks(root.child("w:body"), true);
-  for (const auto& [name, start, end] : m_bookmarks) m_doc.PutBookmark(name, start, end);
+  for (const auto& [name, start, end] : m_bookmarks)
+    if (!name.empty()) m_doc.PutBookmark(name, start, end);
 
   // What the model now holds leaves the kept package: the main part, the
   // styles, the primary footer and the inline pictures' media (unless a

@@ -426,7 +426,7 @@ pugi::xml_node Declared(pugi::xml_document& doc, const char* root) {
 }
 
 std::string Writer::DocumentXml() {
-  for (const std::wstring& name : m_doc.BookmarkNames()) {
+  for (const std::wstring& name : m_doc.BookmarkNames(true)) {
     const AnchorPtr a = m_doc.Bookmark(name);
     const int id = static_cast<int>(m_events.size() / 2);
     m_events.push_back({a->start, 1, id, U8(name)});
