@@ -5,14 +5,11 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "RatioReporter.h"
+#include "bench/BenchServer.h"
 #include "platform/base/TextCodec.h"
 #include "servers/word/Docx.h"
 #include "servers/word/Selection.h"
@@ -22,11 +19,6 @@ namespace {
 constexpr int kParagraphs = 10000;
 
 std::wstring ParagraphText(int i) { return L"第 " + std::to_wstring(i) + L" 段：计算结果 Result value " + std::to_wstring(i * 7); }
-
-std::string Scratch(const char* name) {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "." + std::to_string(getpid()) + ".docx";
-}
 
 const zeqx::word::Document& Report() {
   static zeqx::word::Document* doc = [] {
@@ -42,16 +34,15 @@ const zeqx::word::Document& Report() {
 
 void BM_WordEngineSaveDocx(benchmark::State& state) {
   const zeqx::word::Document& doc = Report();
-  const std::string path = Scratch("engine");
+  const std::string path = zeqx_bench::TheScratch().Fresh("engine.docx");
   for (auto _ : state) {
     std::wstring error;
     if (zeqx::word::WriteDocx(doc, path, false, &error) != 0) state.SkipWithError("save failed");
   }
-  std::remove(path.c_str());
 }
 
 void BM_PugixmlAndLibzip(benchmark::State& state) {
-  const std::string path = Scratch("direct");
+  const std::string path = zeqx_bench::TheScratch().Fresh("direct.docx");
   for (auto _ : state) {
     pugi::xml_document xml;
     pugi::xml_node body = xml.append_child("w:document");
@@ -72,7 +63,6 @@ void BM_PugixmlAndLibzip(benchmark::State& state) {
     zip_file_add(zip, "word/document.xml", src, ZIP_FL_OVERWRITE);
     if (zip_close(zip) != 0) state.SkipWithError("zip failed");
   }
-  std::remove(path.c_str());
 }
 
 BENCHMARK(BM_WordEngineSaveDocx)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly();
@@ -83,9 +73,11 @@ BENCHMARK(BM_PugixmlAndLibzip)->Unit(benchmark::kMillisecond)->Iterations(3)->Re
 int main(int argc, char** argv) {
   Report();  // built once, outside the timing
   benchmark::Initialize(&argc, argv);
-  zeqx_bench::RatioReporter reporter;
+  zeqx_bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_WordEngineSaveDocx", "BM_PugixmlAndLibzip", "engine save / pugixml + libzip", 1.5);
+  double engine = 0, direct = 0;
+  if (reporter.Medians("BM_WordEngineSaveDocx", "BM_PugixmlAndLibzip", &engine, &direct))
+    std::printf("ratio engine save / pugixml + libzip (medians): %.3f (goal: at most 1.5)\n", engine / direct);
   benchmark::Shutdown();
   return 0;
 }

@@ -51,4 +51,6 @@ export ZEQX_REGISTRY_DIR="$prefix/registry"
 export XDG_CONFIG_HOME="$user/config"
 # The data source's "ADODB.Connection" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
+# The Excel writer's "Excel.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxExcelServer.so"
 exec "$host"
