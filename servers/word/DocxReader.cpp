@@ -18,6 +18,9 @@ using namespace docx;
 namespace {
 
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Tables nested deeper than Word makes them are kept as XML, so that a
+// hostile file cannot exhaust the stack of the model's walks.
+constexpr int kMostNestedTables = 63;
 
 std::wstring W(const char* utf8) { return Utf8ToWide(utf8); }
 
@@ -63,6 +66,7 @@ class Reader {
   std::map<std::string, std::pair<std::wstring, long>> m_openBookmarks;  // by w:id
   std::vector<std::tuple<std::wstring, long, long>> m_bookmarks;
   long m_pos = 0;
+  int m_depth = 0;  // tables around the blocks being read
 };
 
 RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
@@ -284,7 +288,7 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
         if (name == "w:tcW" && std::strcmp(pr.attribute("w:type").as_string("dxa"), "dxa") == 0)
           cell.width = static_cast<float>(TwipsToPoints(pr.attribute("w:w").as_double()));
         else if (name == "w:gridSpan")
-          cell.gridSpan = std::max(1, pr.attribute("w:val").as_int(1));
+          cell.gridSpan = std::clamp(pr.attribute("w:val").as_int(1), 1, 63);  // Word's most columns
         else if (name == "w:vMerge")
           cell.vMerge = std::strcmp(pr.attribute("w:val").as_string(), "restart") == 0 ? VMerge::Restart : VMerge::Continue;
         else if (name == "w:shd" && std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0)
@@ -330,8 +334,10 @@ Blocks Reader::ReadBlocks(pugi::xml_node parent, bool story) {
         continue;
       }
       ReadParagraph(c, out);
-    } else if (name == "w:tbl") {
+    } else if (name == "w:tbl" && c.child("w:tr") && m_depth < kMostNestedTables) {
+      ++m_depth;
       out.emplace_back(ReadTable(c));
+      --m_depth;
     } else if (name == "w:sectPr") {
       if (story) ReadSection(c);
     } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd") {
@@ -471,7 +477,8 @@ bool Reader::Read(std::wstring* error) {
   for (pugi::xml_attribute a : root.attributes()) m_doc.keptRootAttributes.emplace_back(a.name(), a.value());
   m_pos = 0;
   m_doc.MutableStory() = ReadBlocks(root.child("w:body"), true);
-  for (const auto& [name, start, end] : m_bookmarks) m_doc.PutBookmark(name, start, end);
+  for (const auto& [name, start, end] : m_bookmarks)
+    if (!name.empty()) m_doc.PutBookmark(name, start, end);
 
   // What the model now holds leaves the kept package: the main part, the
   // styles, the primary footer and the inline pictures' media (unless a

@@ -348,14 +348,14 @@ void Writer::WriteIndex(pugi::xml_node parent, const IndexField& field) {
     FieldChar(p, "separate");
   };
   if (entries.empty()) {
-    pugi::xml_node p = paragraph(figures ? L"TableofFigures" : L"TOC1");
+    pugi::xml_node p = paragraph(m_doc.Styles().IdOf(figures ? L"Table of Figures" : L"TOC 1"));
     begin(p);
     AppendText(p.append_child("w:r"), figures ? L"未找到图形项目表。" : L"未找到目录项。");
     FieldChar(p, "end");
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    pugi::xml_node p = paragraph(figures ? L"TableofFigures" : L"TOC" + std::to_wstring(e.level));
+    pugi::xml_node p = paragraph(m_doc.Styles().IdOf(figures ? L"Table of Figures" : L"TOC " + std::to_wstring(e.level)));
     if (i == 0) begin(p);
     AppendText(p.append_child("w:r"), e.text);
     if (field.pageNumbers()) AppendText(p.append_child("w:r"), L"\t" + std::to_wstring(e.page));
@@ -386,7 +386,7 @@ void Writer::WriteSection(pugi::xml_node body) {
   for (pugi::xml_node ref = sectPr.child("w:footerReference"); ref;) {
     pugi::xml_node next = ref.next_sibling("w:footerReference");
     const std::string type = ref.attribute("w:type").as_string("default");
-    if (type == "default" || (type == "first" && section.footer.pageNumbers)) sectPr.remove_child(ref);
+    if (type == "default") sectPr.remove_child(ref);
     ref = next;
   }
   if (!m_footerId.empty()) {
@@ -408,8 +408,7 @@ void Writer::WriteSection(pugi::xml_node body) {
   }
   for (auto [name, value] : {std::pair<const char*, int>{"w:header", 851}, {"w:footer", 992}, {"w:gutter", 0}})
     if (!pgMar.attribute(name)) pgMar.append_attribute(name) = value;
-  if (section.footer.pageNumbers && !section.footer.numberFirstPage)
-    PutOrdered(sectPr, "w:titlePg", kSectionPropertyOrder);
+  if (!section.footer.numberFirstPage) PutOrdered(sectPr, "w:titlePg", kSectionPropertyOrder);
 }
 
 std::string ToXml(const pugi::xml_document& doc) {
@@ -427,7 +426,7 @@ pugi::xml_node Declared(pugi::xml_document& doc, const char* root) {
 }
 
 std::string Writer::DocumentXml() {
-  for (const std::wstring& name : m_doc.BookmarkNames()) {
+  for (const std::wstring& name : m_doc.BookmarkNames(true)) {
     const AnchorPtr a = m_doc.Bookmark(name);
     const int id = static_cast<int>(m_events.size() / 2);
     m_events.push_back({a->start, 1, id, U8(name)});
@@ -535,7 +534,7 @@ std::string Writer::FooterXml() const {
   if (footer.pageNumbers) {
     pugi::xml_node p = root.append_child("w:p");
     pugi::xml_node pPr = p.append_child("w:pPr");
-    pPr.append_child("w:pStyle").append_attribute("w:val") = "Footer";
+    pPr.append_child("w:pStyle").append_attribute("w:val") = U8(m_doc.Styles().IdOf(L"Footer")).c_str();
     const char* jc = footer.pageNumberAlignment == 0 ? "left" : footer.pageNumberAlignment == 1 ? "center" : "right";
     pPr.append_child("w:jc").append_attribute("w:val") = jc;
     FieldChar(p, "begin");
