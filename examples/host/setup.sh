@@ -54,8 +54,6 @@ export ZEQX_REGISTRY_DIR="$prefix/registry"
 export XDG_CONFIG_HOME="$user/config"
 # The data source's "ADODB.Connection" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
-# The Word report's "Word.Application" server.
-if [ -e "$prefix/lib/libZeQxWordServer.so" ]; then
-  "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
-fi
+# The Word report writer's "Word.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
 exec "$host"

@@ -47,6 +47,7 @@ struct Documents : IDispatch {
 struct _Document : IDispatch {
   static constexpr DISPID Bookmarks = 0x4;          // get: object
   static constexpr DISPID Tables = 0x6;             // get: object
+  static constexpr DISPID Sections = 0xf;           // get: object
   static constexpr DISPID Styles = 0x16;            // get: object
   static constexpr DISPID TablesOfFigures = 0x19;   // get: object
   static constexpr DISPID FullName = 0x1d;          // get: BSTR, the absolute path
@@ -61,6 +62,9 @@ struct _Document : IDispatch {
   // LineEnding VT_I4, AddBiDiMarks VT_BOOL
   static constexpr DISPID SaveAs = 0x178;
   static constexpr DISPID PageSetup = 0x44d;  // get: object
+  // method: VARIANT* SaveChanges VT_BOOL or WdSaveOptions, OriginalFormat
+  // VT_I4, RouteDocument VT_BOOL
+  static constexpr DISPID Close = 0x451;
 };
 
 struct PageSetup : IDispatch {
@@ -138,6 +142,8 @@ struct Bookmark : IDispatch {
 
 struct Range : IDispatch {
   static constexpr DISPID Text = 0x0;          // get: BSTR; put: BSTR, replaces the content
+  static constexpr DISPID Start = 0x3;         // get: VT_I4, a character position
+  static constexpr DISPID End = 0x4;           // get: VT_I4
   static constexpr DISPID Font = 0x5;          // get: object
   static constexpr DISPID Paragraphs = 0x3b;   // get: object
   static constexpr DISPID InsertAfter = 0x68;  // method: Text BSTR

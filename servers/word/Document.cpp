@@ -516,9 +516,11 @@ bool Document::AddBookmark(const std::wstring& name, long start, long end) {
   if (name.empty() || name.size() > 40 || !IsLetter(name[0])) return false;
   for (wchar_t c : name)
     if (!IsWordCharacter(c)) return false;
-  m_bookmarks[name] = Track(start, end);
+  PutBookmark(name, start, end);
   return true;
 }
+
+void Document::PutBookmark(const std::wstring& name, long start, long end) { m_bookmarks[name] = Track(start, end); }
 
 bool Document::RemoveBookmark(const std::wstring& name) { return m_bookmarks.erase(name) > 0; }
 

@@ -115,6 +115,9 @@ class Document {
   // other than '_').
   bool AddBookmark(const std::wstring& name, long start, long end);
   bool RemoveBookmark(const std::wstring& name);
+  // A bookmark as a file holds it, name unchecked (Word's hidden "_Toc..."
+  // and "_GoBack" ones).
+  void PutBookmark(const std::wstring& name, long start, long end);
 
   // ---- tables (top-level, in story order)
   std::vector<std::shared_ptr<Table>> Tables() const;
@@ -157,6 +160,9 @@ class Document {
   // Parts of the package read, written back except those the writer makes.
   std::unique_ptr<ZipPackage>& KeptPackage() { return m_package; }
   const ZipPackage* KeptPackage() const { return m_package.get(); }
+  // The w:document element's attributes of the file read: the namespace
+  // declarations that kept XML relies on.
+  std::vector<std::pair<std::string, std::string>> keptRootAttributes;
 
   // ---- replacing the whole story (the reader) and inserting a story (InsertFile)
   Blocks& MutableStory() { return m_story; }
