@@ -2,13 +2,14 @@
 // CQxDataSource::ExecuteSQL (the ADO wrapper and server) and once straight
 // through sqlite3_exec, in the same run; prints how much slower the data
 // source is (the goal is at most 1.2).
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchServer.h"
 #include "database/QXDbSource.h"
 #include "platform/base/TextCodec.h"
 
@@ -35,13 +36,14 @@ const Statements& TheStatements() {
 
 const char kCreate[] = "CREATE TABLE result(id INTEGER, name TEXT, load REAL)";
 
+using zeqx_bench::TheScratch;
+
 void BM_DataSourceExecuteSQL(benchmark::State& state) {
   const Statements& statements = TheStatements();
   for (auto _ : state) {
     state.PauseTiming();
     CQxDataSource source;
-    const std::wstring path = zeqx::Utf8ToWide(zeqx_bench::TheScratch().Fresh("source.mdb"));
-    if (source.Open(path.c_str(), CQxDataSource::QXDB_ACCESS) != 1 ||
+    if (source.Open(zeqx::Utf8ToWide(TheScratch().Fresh("source.mdb")).c_str(), CQxDataSource::QXDB_ACCESS) != 1 ||
         source.ExecuteSQL(zeqx::Utf8ToWide(kCreate).c_str()) != 1) {
       state.SkipWithError("the data source did not open (is the server registered?)");
       return;
@@ -59,7 +61,7 @@ void BM_Sqlite3Exec(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     sqlite3* db = nullptr;
-    sqlite3_open(zeqx_bench::TheScratch().Fresh("direct.db").c_str(), &db);
+    sqlite3_open(TheScratch().Fresh("direct.db").c_str(), &db);
     sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
     state.ResumeTiming();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -80,13 +82,11 @@ BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The server is registered in the scratch folder's own registry.
-  if (!zeqx_bench::RegisterServer(ZEQX_BIN_DIR, ZEQX_LIB_DIR "/libZeQxAdoServer.so")) return 1;
   zeqx_bench::MedianReporter reporter;
-  zeqx_bench::RunInterleaved(argc, argv, reporter);
-  const double source = reporter.Median("BM_DataSourceExecuteSQL");
-  const double direct = reporter.Median("BM_Sqlite3Exec");
-  if (source > 0 && direct > 0)
+  if (!zeqx_bench::RunWithServer(argc, argv, ZEQX_LIB_DIR "/libZeQxAdoServer.so", reporter)) return 1;
+  double source = 0, direct = 0;
+  if (reporter.Medians("BM_DataSourceExecuteSQL", "BM_Sqlite3Exec", &source, &direct))
     std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n", source / direct);
+  benchmark::Shutdown();
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchServer.h"
 #include "platform/base/TextCodec.h"
 #include "reports/word/KTWordCal.h"
 
@@ -61,15 +61,14 @@ BENCHMARK(BM_SaveAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!zeqx_bench::RegisterServer(ZEQX_BIN_DIR, ZEQX_LIB_DIR "/libZeQxWordServer.so")) return 1;
   zeqx_bench::MedianReporter reporter;
-  zeqx_bench::RunInterleaved(argc, argv, reporter);
-  const double whole = reporter.Median("BM_WriteTextThenSave");
-  const double save = reporter.Median("BM_SaveAlone");
-  if (whole > 0 && save > 0) {
+  if (!zeqx_bench::RunWithServer(argc, argv, ZEQX_LIB_DIR "/libZeQxWordServer.so", reporter)) return 1;
+  double whole = 0, save = 0;
+  if (reporter.Medians("BM_WriteTextThenSave", "BM_SaveAlone", &whole, &save)) {
     // The medians are in milliseconds; the writes are the whole less the save.
     std::printf("per WriteText call (medians): %.2f us\n", (whole - save) * 1000.0 / kCalls);
     std::printf("ratio %d WriteText calls and a save / the save alone (medians): %.2f\n", kCalls, whole / save);
   }
+  benchmark::Shutdown();
   return 0;
 }

@@ -1,12 +1,7 @@
 // The ini-file cache: the sections and keys of one ini file held in memory,
 // looked up with names compared in upper case, and single keys written back
 // through the profile functions. Internal to the library.
-//
-// Loads share one set of working buffers (see IniFile.cpp), so one load at
-// a time in the whole module.
 #pragma once
-
-#include <cstddef>
 
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Collections.h"
@@ -68,11 +63,6 @@ class CIniFile {
   // 'Y' and 'N' yes/no buttons. The button that closed it.
   static int ShowMessage(HWND owner, const wchar_t* text, const wchar_t* flags);
   static CString GetCaption();
-
-  // Allocates a load's section-name array of count characters with new[],
-  // or gives NULL when it cannot; tests replace it to reach the failure
-  // message.
-  static wchar_t* (*AllocateSectionNames)(size_t count);
 
  private:
   // The record cached under the upper-cased name, or NULL.

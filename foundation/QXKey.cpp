@@ -1,10 +1,13 @@
 // Per-user settings as REG_SZ values under the settings key.
 #include "foundation/QXKey.h"
 
+#include <charconv>
 #include <cwchar>
+#include <string>
 
 #include "foundation/IniFile_p.h"
 #include "foundation/QXKey_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/RegKey.h"
 
@@ -35,18 +38,9 @@ bool ReadQXKeyValue(HKEY root, const wchar_t* path, const wchar_t* name, CString
 }
 
 bool WriteQXKeyValue(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text) {
-  // The last write's arguments stay here until the next write.
-  static CString keyPath;
-  static CString valueName;
-  static CString valueText;
-  keyPath = path;
-  valueName = name;
-  valueText = text;
-
   CRegKey key;
-  if (key.Create(root, keyPath, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
-    return false;
-  const bool set = key.SetKeyValue(L"", valueText, valueName) == ERROR_SUCCESS;
+  if (key.Create(root, path, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) return false;
+  const bool set = key.SetKeyValue(L"", text, name) == ERROR_SUCCESS;
   key.Close();
   return set;
 }
@@ -64,6 +58,9 @@ CString GetRegCompanyName() {
   return company;
 }
 
+// The software name and the version are read once and kept for the
+// module's life (a settings path does not change while it runs); the
+// language makes the first fill safe from any thread.
 CString GetRegSoftName() {
   static const CString softName = LookUpSystemName(L"SoftName");
   return softName;
@@ -115,6 +112,14 @@ bool SetQXKey(const wchar_t* name, const wchar_t* value) {
 bool SetQXKey(const wchar_t* name, const double& value) {
   CString text;
   text.Format(L"%f", value);
+  // Six decimals keep most settings as peers have always seen them, but
+  // would turn 1e-7 into 0 and 0.1234567 into 0.123457: such a value gets
+  // the shortest text that reads back exactly.
+  if (!(_wtof(text) == value)) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    text = CString(std::wstring(buffer, end));
+  }
   return SetQXKey(name, text.GetString());
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/ComRegistry_p.h"
 #include "platform/base/TextCodec.h"
+#include "platform/com/ComRegistry_p.h"
 #include "platform/win32/Registry.h"
 
 namespace {

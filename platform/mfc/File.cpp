@@ -17,7 +17,8 @@ BOOL CFile::GetStatus(const wchar_t* path, CFileStatus& status) {
   if (::stat(native.c_str(), &st) != 0) return FALSE;
   const bool folder = S_ISDIR(st.st_mode);
   BYTE attribute = folder ? directory : normal;
-  if (::access(native.c_str(), W_OK) != 0) attribute |= readOnly;
+  // As the safe save rules: no write bit is read-only for root too.
+  if ((st.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0) attribute |= readOnly;
   status.m_size = folder ? 0 : static_cast<ULONGLONG>(st.st_size);
   status.m_attribute = attribute;
   return TRUE;

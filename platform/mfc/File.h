@@ -33,7 +33,9 @@ class ZEQX_PLATFORM_API CFile {
   };
 
   // TRUE, with status filled in, when something (a file or a folder)
-  // exists under path; FALSE and status unchanged otherwise.
+  // exists under path; FALSE and status unchanged otherwise. readOnly is
+  // set for what this user may not write and for a mode without any write
+  // bit, even for root.
   static BOOL GetStatus(const wchar_t* path, CFileStatus& status);
   // Deletes the file (not a folder). A failure throws a CFileException
   // (new'd, caught by pointer) with the cause, errno and the path.

@@ -9,22 +9,16 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
 
+#include "platform/base/Locale.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
 
-// One locale object for the process, made on first use and never freed:
-// formatting may run from static destructors.
-locale_t CLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (l == static_cast<locale_t>(0)) l = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
-}
+using zeqx::CLocale;
 
 // Formats in the "C" locale on this thread for its lifetime, so that a
 // host's setlocale never turns the decimal point of a stored "%f" into a
@@ -110,10 +104,6 @@ const wchar_t* TranslateFormat(const wchar_t* format, std::wstring& scratch) {
 
 namespace zeqx {
 
-wchar_t ToUpperUnicode(wchar_t c) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale())); }
-wchar_t ToLowerUnicode(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale())); }
-bool IsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CLocale()) != 0; }
-
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {
   std::wstring scratch;
   const wchar_t* fmt = TranslateFormat(format, scratch);
@@ -192,6 +182,25 @@ int _wremove(const wchar_t* path) {
     return -1;
   }
   return std::remove(zeqx::WideToUtf8(path).c_str());
+}
+
+int _wrename(const wchar_t* oldName, const wchar_t* newName) {
+  if (oldName == nullptr || newName == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  // RENAME_NOREPLACE makes "never replace" atomic; a file system without it
+  // gets the same rule by a check just before the rename.
+  const std::string from = zeqx::WideToUtf8(oldName);
+  const std::string to = zeqx::WideToUtf8(newName);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
 }
 
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count) {

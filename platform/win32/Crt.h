@@ -32,6 +32,9 @@ ZEQX_PLATFORM_API double _wtof(const wchar_t* text);
 
 // Deletes a file; 0 on success, -1 on failure (errno set).
 ZEQX_PLATFORM_API int _wremove(const wchar_t* path);
+// Renames a file or folder; 0 on success, -1 on failure (errno set). As on
+// Windows, an existing newName is never replaced: that fails with EEXIST.
+ZEQX_PLATFORM_API int _wrename(const wchar_t* oldName, const wchar_t* newName);
 
 // Case-blind ordinal comparison with full Unicode case mapping (both sides
 // lower-cased, as the Windows runtime does).
@@ -40,29 +43,8 @@ ZEQX_PLATFORM_API int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count
 
 namespace zeqx {
 
-// Full Unicode case mapping through a private "C.UTF-8" locale object, so
-// that the host's global locale never changes the result.
-ZEQX_PLATFORM_API wchar_t ToUpperUnicode(wchar_t c);
-ZEQX_PLATFORM_API wchar_t ToLowerUnicode(wchar_t c);
-
-// The same; ASCII, which most names are, is mapped inline (the locale maps
-// exactly the ASCII letters and nothing else below 0x80).
-inline wchar_t ToUpper(wchar_t c) {
-  if (c < 0 || c >= 0x80) return ToUpperUnicode(c);
-  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-}
-inline wchar_t ToLower(wchar_t c) {
-  if (c < 0 || c >= 0x80) return ToLowerUnicode(c);
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
 // Formats with the Windows rules into out (replacing its contents); the
 // result is always whole. Returns false only on an encoding error.
 ZEQX_PLATFORM_API bool FormatWide(std::wstring& out, const wchar_t* format, va_list args);
 
-}  // namespace zeqx
-
-namespace zeqx {
-// Unicode white space, by the same locale object.
-ZEQX_PLATFORM_API bool IsSpace(wchar_t c);
 }  // namespace zeqx

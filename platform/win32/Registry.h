@@ -14,7 +14,10 @@
 // into place. Reads parse a hive again only when its file changed.
 #pragma once
 
+#include <string>
+
 #include "platform/PlatformApi.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinTypes.h"
 
 typedef struct HKEY__* HKEY;
@@ -32,22 +35,6 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)))
-
-// Error codes (the LONG results).
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_OUTOFMEMORY 14L
-#define ERROR_WRITE_FAULT 29L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MORE_DATA 234L
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_BADDB 1009L
-#define ERROR_BADKEY 1010L
-#define ERROR_CANTREAD 1012L
-#define ERROR_CANTWRITE 1013L
-#define ERROR_KEY_DELETED 1018L
 
 // Value types.
 #define REG_NONE 0
@@ -74,6 +61,13 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define REG_OPTION_VOLATILE 0x0001
 #define REG_CREATED_NEW_KEY 0x0001
 #define REG_OPENED_EXISTING_KEY 0x0002
+
+namespace zeqx {
+// The hive file that holds root (HKEY_CURRENT_USER, else
+// HKEY_LOCAL_MACHINE) as the environment names it now; for messages that
+// tell a user which file could not be read or written.
+ZEQX_PLATFORM_API std::string RegistryHiveFile(HKEY root);
+}  // namespace zeqx
 
 extern "C" {
 ZEQX_PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);

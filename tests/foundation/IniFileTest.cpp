@@ -10,6 +10,7 @@
 #include "foundation/IniFile_p.h"
 #include "platform/base/TextCodec.h"
 #include "platform/win32/MessageBox.h"
+#include "support/Seams.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -248,22 +249,19 @@ TEST(IniFileMessage, ShowMessageStylesFromFlags) {
   }
 }
 
-class IniFileAllocation : public IniFileTest {
- protected:
-  ~IniFileAllocation() override { CIniFile::AllocateSectionNames = m_allocate; }
-  static wchar_t* Fail(size_t) { return nullptr; }
-  wchar_t* (*m_allocate)(size_t) = CIniFile::AllocateSectionNames;
-};
+using IniFileAllocation = IniFileTest;
 
 TEST_F(IniFileAllocation, AFailedAllocationShowsTheSizeAndKeepsTheCache) {
   CIniFile ini(W(Write("old.ini", "[Old]\nkey=kept\n")));
   // 103 bytes: the message names 123.
   const std::string path = Write("new.ini", "[New]\nk=" + std::string(94, 'v') + "\n");
   ASSERT_EQ(std::filesystem::file_size(path), 103u);
-  CIniFile::AllocateSectionNames = Fail;
   BoxRecorder recorder;
-  ini.SetFile(W(path));
-  EXPECT_TRUE(ini.Load());
+  {
+    zeqx_test::ScopedFailingArrays failing;
+    ini.SetFile(W(path));
+    EXPECT_TRUE(ini.Load());
+  }
   ASSERT_EQ(recorder.boxes.size(), 2u);
   EXPECT_EQ(recorder.boxes[0].text, L"ini文件分配内存错！\n[123]字节");
   EXPECT_EQ(recorder.boxes[0].caption, L"提示！");

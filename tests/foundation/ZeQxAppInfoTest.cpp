@@ -9,6 +9,7 @@
 
 #include "ProductInstall.h"
 #include "foundation/ZeQxAppInfo.h"
+#include "foundation/ZeQxAppInfo_p.h"
 #include "platform/zevfc/FileServices.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(AppInfoTest, ProductFoldersOfALongInstallFolderAreCut) {
   while (folder.size() < 250) folder += "/abcdefgh";
   folder.resize(250);
   std::filesystem::create_directories(folder);
-  zeqx::SetModuleFileNameForTesting(Wide(folder + "/b/l").c_str());
+  zeqx_test::SetModuleFileNameForTesting(Wide(folder + "/b/l").c_str());
   CZeQxProductInfo info;
   ASSERT_TRUE(info.ReadAppInfo());
   EXPECT_EQ(info.GetDwgPath(), (Wide(folder) + L"/Dwg/").c_str());
@@ -171,12 +172,41 @@ TEST_F(AppInfoTest, InstallFolderIsTwoLevelsAboveTheLibraryFile) {
       {L"/libZeQxBaseLib.so", L""},
   };
   for (const auto& c : cases) {
-    zeqx::SetModuleFileNameForTesting(c.library);
+    zeqx_test::SetModuleFileNameForTesting(c.library);
     EXPECT_EQ(QX::GetInstallPath(), c.install) << c.library;
   }
   // A name that does not fit the module-name buffer would give a wrong folder.
-  zeqx::SetModuleFileNameForTesting((L"/opt/" + std::wstring(300, L'x') + L"/BinR17/lib.so").c_str());
+  zeqx_test::SetModuleFileNameForTesting((L"/opt/" + std::wstring(300, L'x') + L"/BinR17/lib.so").c_str());
   EXPECT_EQ(QX::GetInstallPath(), L"");
+}
+
+// An install into /usr puts the library into the multiarch folder, two
+// levels below the prefix.
+TEST(InstallFolder, GoesUpByTheInstallsLibraryFolder) {
+  const struct {
+    const wchar_t* folder;
+    const wchar_t* libDir;
+    const wchar_t* install;
+  } cases[] = {
+      {L"/usr/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/usr"},
+      {L"/opt/zeqx/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu/", L"/opt/zeqx"},
+      {L"/opt/prod/BinR17", L"lib/x86_64-linux-gnu", L"/opt/prod"},  // a product's own layout
+      {L"/opt/prod/lib", L"lib/x86_64-linux-gnu", L"/opt/prod"},
+      {L"/opt/prod/mylib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/opt/prod/mylib"},  // whole names only
+      {L"/usr/lib64", L"lib64", L"/usr"},
+      {L"/opt/prod/lib", L"lib", L"/opt/prod"},
+      {L"/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QX::detail::InstallFolderOf(c.folder, c.libDir), c.install) << c.folder;
+}
+
+// The library folder this build installs into (lib, or a multiarch one when
+// configured so) gives the prefix above it.
+TEST(InstallFolder, OfTheLibraryInItsOwnInstall) {
+  zeqx_test::SetModuleFileNameForTesting(
+      (L"/opt/zeqx/" + std::wstring(QX::detail::kInstallLibDir) + L"/libZeQxBaseLib.so.1").c_str());
+  EXPECT_EQ(QX::GetInstallPath(), L"/opt/zeqx");
+  zeqx_test::SetModuleFileNameForTesting(nullptr);
 }
 
 TEST_F(AppInfoTest, SoftRegItemComesFromIdentityIni) {
@@ -222,8 +252,11 @@ TEST_F(AppInfoTest, UserDataFolderWithoutApplicationData) {
   CZeQxAppInfo info;
   ASSERT_TRUE(info.ReadAppInfo());
   {
-    zeqx_test::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    zeqx_test::ScopedEnv home("HOME", nullptr);
+    // A configuration folder whose path does not fit MAX_PATH: there is no
+    // application-data folder. (Without HOME the account's home folder is
+    // used, so that no longer makes one missing.)
+    const std::string tooLong = "/" + std::string(300, 'x');
+    zeqx_test::ScopedEnv xdg("XDG_CONFIG_HOME", tooLong.c_str());
     EXPECT_EQ(info.GetUserDataFloder(), L"");
   }
   // The folder is created when missing, as the application-data folder.
@@ -244,6 +277,10 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
       {root + L"//", 1, root + L"/temp.pra/"},
       {L"", 0, L"unchanged"},
       {Wide(Install()) + L"/identity.ini", 0, L"unchanged"},  // under a file: cannot be created
+      // Not absolute: a root written on Windows, or a relative one, would
+      // put a folder of that name into whatever the current folder is.
+      {L"C:\\Projects\\", 0, L"unchanged"},
+      {L"relative-proj-root", 0, L"unchanged"},
   };
   for (const auto& c : cases) {
     if (c.projRootDir.empty())
@@ -256,6 +293,9 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
     EXPECT_EQ(path.str(), c.path);
     EXPECT_EQ(IsFolderExist(path), c.result == 1) << c.projRootDir;
   }
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects\\temp.pra"));
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects"));
+  EXPECT_FALSE(zeqx_test::FileExists("relative-proj-root"));
 }
 
 }  // namespace

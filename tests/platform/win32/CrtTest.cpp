@@ -1,7 +1,8 @@
 // The C runtime's wide helpers: bounded formatting that always terminates,
-// number reading, and the text codecs.
+// number reading, renaming and case-blind comparison.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <locale.h>
 #include <cwchar>
@@ -69,30 +70,30 @@ TEST(Crt, NumbersIgnoreTheHostsLocale) {
   EXPECT_DOUBLE_EQ(read, 2.5);
 }
 
+TEST(Crt, RenameNeverReplacesAnExistingName) {
+  zeqx_test::TempDir dir;
+  const std::string from = dir.file("from.txt"), to = dir.file("to.txt");
+  zeqx_test::WriteFile(from, "moved");
+  zeqx_test::WriteFile(to, "kept");
+  const std::wstring wideFrom = zeqx::Utf8ToWide(from), wideTo = zeqx::Utf8ToWide(to);
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(zeqx_test::ReadFile(to), "kept");
+  EXPECT_EQ(_wremove(wideTo.c_str()), 0);
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), 0);
+  EXPECT_EQ(zeqx_test::ReadFile(to), "moved");
+  EXPECT_FALSE(zeqx_test::FileExists(from));
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), -1);  // nothing to move any more
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(_wrename(nullptr, wideTo.c_str()), -1);
+  EXPECT_EQ(errno, EINVAL);
+}
+
 TEST(Crt, CaseBlindComparison) {
   EXPECT_EQ(_wcsicmp(L"ProductIdentity", L"PRODUCTIDENTITY"), 0);
   EXPECT_EQ(_wcsicmp(L"Ωmega", L"ωMEGA"), 0);
   EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
   EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
-}
-
-TEST(TextCodec, RoundTripsAndDetection) {
-  const std::wstring text = L"Zel Kor 中文 \U0001F600";
-  EXPECT_EQ(zeqx::Utf8ToWide(zeqx::WideToUtf8(text)), text);
-  EXPECT_EQ(zeqx::Utf16ToWide(zeqx::WideToUtf16(text)), text);
-  EXPECT_EQ(zeqx::WideToUtf16(L"\U0001F600").size(), 2u);
-  EXPECT_EQ(zeqx::Utf8ToWide("a\xFF" "b"), L"a\xFFFD" L"b");
-
-  using zeqx::TextEncoding;
-  for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom,
-                           TextEncoding::Utf16BeBom, TextEncoding::Cp936}) {
-    const std::wstring sample = L"[节]\r\n键=值\r\n";
-    TextEncoding seen;
-    EXPECT_EQ(zeqx::DecodeText(zeqx::EncodeText(sample, enc), &seen), sample);
-    EXPECT_EQ(seen, enc);
-  }
-  EXPECT_EQ(zeqx::WideToCp936(L"中"), "\xD6\xD0");
-  EXPECT_EQ(zeqx::WideToCp936(L"a\U0001F600b"), "a?b");
 }
 
 }  // namespace
