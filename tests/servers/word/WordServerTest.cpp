@@ -4,6 +4,8 @@
 // writes read back by python-docx and by Documents.Open.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -208,6 +210,17 @@ TEST_F(WordServer, SaveAsNamesTheDocumentAndOpenFindsItOpen) {
   IDispatchPtr again = Open(m_dir.file("report.docx"));
   EXPECT_EQ(Text(_com_dispatch_propget(again, Word::_Document::FullName)), full);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(m_documents, Word::Documents::Count)), 1);
+  // A save that the file system refuses leaves the file and the name as they were.
+  const std::string locked = m_dir.file("locked.docx");
+  zeqx_test::WriteFile(locked, "keep");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  for (const std::string& file : {locked, m_dir.file("no/such/folder/x.docx")}) {
+    std::wstring why;
+    EXPECT_NE(Raised([&] { SaveAs(document, file, false); }, &why), S_OK) << file;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Text(_com_dispatch_propget(document, Word::_Document::FullName)), full);
+  }
+  EXPECT_EQ(zeqx_test::ReadFile(locked), "keep");
   // Another document may not take an open document's name.
   IDispatchPtr other = Add();
   EXPECT_NE(Raised([&] { SaveAs(other, m_dir.file("report.docx"), false); }), S_OK);
@@ -589,6 +602,37 @@ TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
       "z = zipfile.ZipFile(sys.argv[1])\n"
       "print(any('PAGE' in z.read(n).decode() for n in z.namelist() if n.startswith('word/footer')))\n";
   EXPECT_EQ(Python(read, file), "2 True True\n1 30 15\nTrue\n");
+}
+
+TEST_F(WordServer, TheJournalNamesTheObjectEachCallReached) {
+  zeqx::DispatchJournal::Instance().Start();
+  IDispatchPtr document = Add();
+  Type(L"Hello");
+  IDispatchPtr range = GetObj(Selection(), Word::Selection::Range);
+  _com_dispatch_propget(GetObj(range, Word::Range::Font), Word::_Font::Size);
+  _com_dispatch_propput(GetObj(document, Word::_Document::PageSetup), Word::PageSetup::PageWidth, 595.24f);
+  SaveAs(document, m_dir.file("labels.docx"), false);
+  _com_dispatch_propget(document, Word::_Document::FullName);
+  zeqx::DispatchJournal::Instance().Stop();
+  // The journal labels an object as it is after the call.
+  const std::vector<std::wstring> expected = {
+      L"Documents Add",
+      L"Application Selection",
+      L"Selection 0-5 Text",
+      L"Application Selection",
+      L"Selection 0-5 Range",
+      L"Range 0-5 Font",
+      L"Font 0-5 Size",
+      L"Document Document1 PageSetup",
+      L"PageSetup of Document Document1 PageWidth",
+      L"Document labels.docx SaveAs",
+      L"Document labels.docx FullName",
+  };
+  EXPECT_EQ(Labels(), expected);
+  // Each entry carries what the call returned.
+  const auto entries = zeqx::DispatchJournal::Instance().Entries();
+  EXPECT_EQ(entries.back().returned.type, VT_BSTR);
+  EXPECT_EQ(entries.back().returned.value, W(m_dir.file("labels.docx")));
 }
 
 TEST_F(WordServer, PictureAtABookmarkAndTheShapesOfATemplate) {
