@@ -40,6 +40,7 @@ void ShowWordReport() {
     return;
   }
   word.WriteText(L"ProjectName", CString(L"办公楼 B 区"));
+  word.WriteNewLine();  // after the template's last paragraph
   // A heading in its own paragraph; what follows is body text.
   auto heading = [&word](const wchar_t* text) {
     word.SetStyle(L"标题 1", 0);
@@ -51,19 +52,20 @@ void ShowWordReport() {
   heading(L"1 设计条件");
   word.WriteText(L"跨度 L = %.1f m，恒载 g = %.1f kN/m，活载 q = %.1f kN/m。", 6.0, 12.5, 5.0);
   word.WriteNewLine();
-  word.SetFont(6);  // red
+  // Typed text stays selected, so each setter applies to the text before it.
   word.WriteText(L"荷载组合按 1.3G + 1.5Q 取用。");
-  word.SetFont(0);
+  word.SetFont(6);  // red
   word.WriteNewLine();
+  word.SetFont(0);  // the automatic colour from here on
   word.WriteText(L"截面抵抗矩 W");
-  word.SetSubscriptOrSuperscript(1, 1);
   word.WriteText(L"x");
-  word.SetSubscriptOrSuperscript(1, 0);
+  word.SetSubscriptOrSuperscript(1, 1);
   word.WriteText(L" = bh");
-  word.SetSubscriptOrSuperscript(0, 1);
+  word.SetSubscriptOrSuperscript(1, 0);
   word.WriteText(L"2");
-  word.SetSubscriptOrSuperscript(0, 0);
+  word.SetSubscriptOrSuperscript(0, 1);
   word.WriteText(L"/6");
+  word.SetSubscriptOrSuperscript(0, 0);
   word.WriteNewLine();
 
   heading(L"2 计算结果");

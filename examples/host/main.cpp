@@ -184,8 +184,8 @@ void ShowRecoveringFromAFailedCall() {
 
 }  // namespace
 
-void ShowWordReport();  // WordReport.cpp
 void ShowExcelReport();  // ExcelReport.cpp
+void ShowWordReport();  // WordReport.cpp
 
 int main() {
   ShowProductInfo();
@@ -194,8 +194,8 @@ int main() {
   ShowSettings();
   ShowDataTree();
   ShowDatabase();
-  ShowWordReport();
   ShowExcelReport();
+  ShowWordReport();
   ShowRecoveringFromAFailedCall();  // last, so its lines end the output
   return 0;
 }

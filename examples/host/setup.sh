@@ -54,8 +54,8 @@ export ZEQX_REGISTRY_DIR="$prefix/registry"
 export XDG_CONFIG_HOME="$user/config"
 # The data source's "ADODB.Connection" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
-# The Word report writer's "Word.Application" server.
-"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
 # The Excel writer's "Excel.Application" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxExcelServer.so"
+# The Word report writer's "Word.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
 exec "$host"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/base/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/base/Locale.h"
 #include "platform/win32/Crt.h"
 
 namespace {

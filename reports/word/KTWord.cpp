@@ -205,7 +205,8 @@ LPDISPATCH Bookmark::GetRange() { return GetObject(*this, Word::Bookmark::Range)
 
 // --- Range, Paragraphs
 
-CString Range::GetText() { return KTWord::GetText(*this, Word::Range::Text); }
+long Range::GetStart() { return GetLong(*this, Word::Range::Start); }
+long Range::GetEnd() { return GetLong(*this, Word::Range::End); }
 void Range::SetText(LPCTSTR text) { SetProperty(Word::Range::Text, VT_BSTR, text); }
 void Range::Copy() { Method(*this, Word::Range::Copy); }
 long Range::Delete(VARIANT* unit, VARIANT* count) {

@@ -151,7 +151,8 @@ class QXBASELIB_API Bookmark : public COleDispatchDriver {
 class QXBASELIB_API Range : public COleDispatchDriver {
  public:
   using COleDispatchDriver::COleDispatchDriver;
-  CString GetText();
+  long GetStart();  // character positions; equal for a collapsed range
+  long GetEnd();
   void SetText(LPCTSTR text);
   void Copy();
   long Delete(VARIANT* unit, VARIANT* count);  // the count deleted

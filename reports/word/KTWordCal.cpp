@@ -404,7 +404,7 @@ bool CKTWordCal::DeleteRange(CString bookmark) {
   if (!Holds(found)) return false;
   KTWord::Range range(found.GetRange());
   // Deleting a collapsed range would take the character after it.
-  if (range.GetText().IsEmpty()) return true;
+  if (range.GetStart() == range.GetEnd()) return true;
   COleVariant unit = Long(Word::wdCharacter), count = Long(1);
   range.Delete(&unit, &count);
   return true;
@@ -462,21 +462,25 @@ int CKTWordCal::WriteTableCellText(KTWord::Table& table, long row, long column, 
 }
 
 int CKTWordCal::MergeCells(KTWord::Table& table, long firstRow, long firstColumn, long lastRow, long lastColumn) {
-  // Cells are looked up anew before each merge: a merge renumbers them.
-  auto merge = [&table](long row, long column, long intoRow, long intoColumn, long times) {
+  // The cell to merge with is looked up anew before each merge. A merge
+  // across renumbers the cells after it, so the next one is always at
+  // first column + 1; a merge down leaves the rows as they are and the
+  // merged rows no longer have a cell of their own there, so the next one
+  // is the row below the block merged so far.
+  auto merge = [&table](long row, long column, long times, bool down) {
     KTWord::Cell cell(table.Cell(row, column));
     if (!Holds(cell)) return false;
     for (long k = 0; k < times; ++k) {
-      KTWord::Cell next(table.Cell(intoRow, intoColumn));
+      KTWord::Cell next(down ? table.Cell(row + 1 + k, column) : table.Cell(row, column + 1));
       if (!Holds(next)) return false;
       cell.Merge(next.m_lpDispatch);
     }
     return true;
   };
   for (long row = firstRow; row <= lastRow; ++row) {
-    if (!merge(row, firstColumn, row, firstColumn + 1, lastColumn - firstColumn)) return 0;
+    if (!merge(row, firstColumn, lastColumn - firstColumn, false)) return 0;
   }
-  return merge(firstRow, firstColumn, firstRow + 1, firstColumn, lastRow - firstRow) ? 1 : 0;
+  return merge(firstRow, firstColumn, lastRow - firstRow, true) ? 1 : 0;
 }
 
 int CKTWordCal::SplitCells(KTWord::Table& table, long row, long column, long rows, long columns) {

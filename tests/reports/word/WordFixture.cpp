@@ -2,6 +2,7 @@
 #include "tests/reports/word/WordFixture.h"
 
 #include "platform/base/TextCodec.h"
+#include "platform/com/ComRuntime.h"
 
 namespace word_test {
 
@@ -18,7 +19,7 @@ def bookmark(paragraph, name, id, inner):
 )";
 
 void WordTest::SetUp() {
-  ServerTest::SetUp();
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   m_oldHandler = zeqx::SetMessageBoxHandler([this](const wchar_t* text, const wchar_t*, UINT) {
     m_boxes.push_back(text != nullptr ? text : L"");
     return IDOK;
@@ -28,7 +29,7 @@ void WordTest::SetUp() {
 void WordTest::TearDown() {
   zeqx::DispatchJournal::Instance().Stop();
   zeqx::SetMessageBoxHandler(m_oldHandler);
-  ServerTest::TearDown();
+  CoUninitialize();
 }
 
 void WordTest::InstallWord() {

@@ -21,7 +21,10 @@ namespace word_test {
 using Entry = zeqx::DispatchJournalEntry;
 using Entries = std::vector<Entry>;
 
-class WordTest : public zeqx_test::ServerTest {
+// Every CKTWordCal enters COM on the thread and never leaves it (as the
+// writer always has), so the thread may be in COM already: the fixture
+// takes one more count of its own and gives it back.
+class WordTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -38,6 +41,7 @@ class WordTest : public zeqx_test::ServerTest {
   // and a failure of the test when the script fails.
   static std::string Python(const std::string& script, const std::string& path);
 
+  zeqx_test::ServerRegistry m_servers;
   std::vector<std::wstring> m_boxes;  // texts of the message boxes shown
   zeqx_test::TempDir m_temp;
 

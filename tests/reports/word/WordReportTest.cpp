@@ -4,6 +4,7 @@
 // and pdftotext, and the text export decoded as GBK.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/base/TextCodec.h"
@@ -30,6 +31,7 @@ TEST_F(WordReport, AReportReadsBackInOtherReaders) {
     ASSERT_EQ(word.Run(0), 1);
     ASSERT_EQ(word.CreateDocument(Path("template.docx").c_str()), 1);
     ASSERT_EQ(word.WriteText(L"ProjectName", CString(L"办公楼")), 1);
+    word.WriteNewLine();  // the template ends in the bookmark's paragraph
     // A heading in its own paragraph; what follows is body text.
     auto heading = [&word](const wchar_t* text) {
       word.SetStyle(L"标题 1", 0);
@@ -85,7 +87,10 @@ print('footer', ' '.join(t.text for t in d.sections[-1].footer._element.iter(qn(
   EXPECT_NE(read.find("grid 3 3 106.9"), std::string::npos) << read;
   EXPECT_NE(read.find("merged 3"), std::string::npos) << read;
   EXPECT_NE(read.find("pictures 2"), std::string::npos) << read;
-  EXPECT_NE(read.find("page 595.2 841.8"), std::string::npos) << read;
+  float width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(read.c_str() + read.find("page "), "page %f %f", &width, &height), 2) << read;
+  EXPECT_NEAR(width, 595.24, 0.1);
+  EXPECT_NEAR(height, 841.84, 0.1);
   EXPECT_NE(read.find("PAGE"), std::string::npos) << read;
 
   // Word itself opens it again, with its bookmark.

@@ -109,7 +109,8 @@ TEST_F(WordTables, MergesGoAcrossEachRowThenDownTheFirstColumn) {
   } cases[] = {
       {"two rows, three columns", 1, 1, 2, 3, L"(1,1) (1,2) (1,2) (2,1) (2,2) (2,2) (1,1) (2,1) ", 5},
       {"one row", 3, 2, 3, 4, L"(3,2) (3,3) (3,3) (3,2) ", 2},
-      {"one column", 1, 4, 3, 4, L"(1,4) (2,4) (3,4) (1,4) (2,4) (2,4) ", 2},
+      // Mended: the rows below a merged block have no cell of their own.
+      {"one column", 1, 4, 3, 4, L"(1,4) (2,4) (3,4) (1,4) (2,4) (3,4) ", 2},
       {"one cell", 2, 2, 2, 2, L"(2,2) (2,2) ", 0},
   };
   for (const auto& c : cases) {
