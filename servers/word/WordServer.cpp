@@ -21,7 +21,7 @@ namespace {
 constexpr HRESULT kNameOfOpenDocument = static_cast<HRESULT>(0x800A1421L);  // 5153
 
 // The printer that ActivePrinter names when ZEQX_ACTIVE_PRINTER is unset.
-constexpr wchar_t kDefaultPrinter[] = L"ZeQx Virtual Printer";
+constexpr wchar_t kDefaultPrinter[] = L"ZeQx Virtual Printer on Ne00:";  // as the Excel server names it
 
 // A file name as Word keeps it: absolute, with "." and ".." resolved, so
 // that FullName compares with what a client passes.

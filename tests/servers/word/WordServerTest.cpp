@@ -164,7 +164,7 @@ TEST_F(WordServer, ActivePrinterFollowsTheEnvironment) {
   const struct {
     const char* value;  // NULL: unset
     std::wstring printer;
-  } cases[] = {{nullptr, L"ZeQx Virtual Printer"}, {"Office Laser", L"Office Laser"}, {"", L""}};
+  } cases[] = {{nullptr, L"ZeQx Virtual Printer on Ne00:"}, {"Office Laser", L"Office Laser"}, {"", L""}};
   for (const auto& c : cases) {
     zeqx_test::ScopedEnv env("ZEQX_ACTIVE_PRINTER", c.value);
     const _variant_t printer = _com_dispatch_propget(m_word, Word::_Application::ActivePrinter);
