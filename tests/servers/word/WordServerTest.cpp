@@ -604,6 +604,56 @@ TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
   EXPECT_EQ(Python(read, file), "2 True True\n1 30 15\nTrue\n");
 }
 
+TEST_F(WordServer, InsertFileTakesTextInEachEncodingAndDocuments) {
+  const std::string docx = m_dir.file("part.docx");
+  Python("import sys, docx\nd = docx.Document()\nd.add_paragraph('from docx')\nd.save(sys.argv[1])\n", docx);
+  zeqx_test::WriteFile(m_dir.file("utf8.txt"), "\xEF\xBB\xBF" "梁 utf8");
+  zeqx_test::WriteFile(m_dir.file("gbk.txt"), zeqx::WideToCp936(L"梁 gbk"));
+  zeqx_test::WriteFile(m_dir.file("utf16.txt"), std::string("\xFF\xFE", 2) + zeqx::WideToUtf16Le(L"梁 utf16"));
+  const struct {
+    const char* file;
+    std::wstring text;
+  } cases[] = {{"utf8.txt", L"梁 utf8"}, {"gbk.txt", L"梁 gbk"}, {"utf16.txt", L"梁 utf16"},
+               {"part.docx", L"from docx"}};
+  for (const auto& c : cases) {
+    Add();
+    _variant_t range(L""), confirm(false), link(false), attachment(false);
+    _com_dispatch_method(Selection(), Word::Selection::InsertFile, W(m_dir.file(c.file)).c_str(), &range, &confirm,
+                         &link, &attachment);
+    EXPECT_NE(StoryText().find(c.text), std::wstring::npos) << c.file;
+  }
+  std::wstring why;
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(Selection(), Word::Selection::InsertFile,
+                                              W(m_dir.file("none.txt")).c_str()); }, &why),
+            static_cast<HRESULT>(0x800A1436L));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST_F(WordServer, WhatTheModelDoesNotDoIsRefusedAndADeletedTableIsGone) {
+  IDispatchPtr document = Add();
+  IDispatchPtr other = Add();
+  IDispatchPtr tables = GetObj(document, Word::_Document::Tables);
+  // Selection is in the document added last: its range is no place in the first.
+  IDispatchPtr elsewhere = GetObj(Selection(), Word::Selection::Range);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(tables, Word::Tables::Add, static_cast<IDispatch*>(elsewhere), 2L, 2L); }),
+            S_OK);
+  _variant_t lineBreak(6L), word(2L), once(1L);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(Selection(), Word::Selection::InsertBreak, &lineBreak); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(elsewhere, Word::Range::Delete, &word, &once); }), S_OK);
+  _com_dispatch_method(other, Word::_Document::Close);
+
+  // A table whose range is deleted takes its objects with it.
+  IDispatchPtr at = GetObj(Selection(), Word::Selection::Range);
+  IDispatchPtr table = Obj(_com_dispatch_method(tables, Word::Tables::Add, static_cast<IDispatch*>(at), 2L, 2L));
+  IDispatchPtr cell = Obj(_com_dispatch_method(table, Word::Table::Cell, 1L, 1L));
+  Key(Word::Selection::HomeKey, Word::wdStory, Word::wdMove);
+  Key(Word::Selection::EndKey, Word::wdStory, Word::wdExtend);
+  _com_dispatch_method(GetObj(Selection(), Word::Selection::Range), Word::Range::Delete);
+  EXPECT_EQ(static_cast<long>(_com_dispatch_propget(tables, Word::Tables::Count)), 0);
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(table, Word::Table::Cell, 1L, 1L); }), kObjectDeleted);
+  EXPECT_EQ(Raised([&] { GetObj(cell, Word::Cell::Range); }), kObjectDeleted);
+}
+
 TEST_F(WordServer, TheJournalNamesTheObjectEachCallReached) {
   zeqx::DispatchJournal::Instance().Start();
   IDispatchPtr document = Add();
