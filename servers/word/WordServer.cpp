@@ -187,12 +187,20 @@ class DocumentObject final : public WordObject {
     LONG format = Word::wdFormatDocument;
     LONG encoding = 936;  // the ANSI code page of the Chinese Windows the reports come from
     LONG lineEnding = kCrLf;
+    std::wstring password, writePassword;
     HRESULT hr = ReadOptional(call, 0, name);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 1, format);
+    if (SUCCEEDED(hr)) hr = ReadOptional(call, 3, password);
+    if (SUCCEEDED(hr)) hr = ReadOptional(call, 5, writePassword);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 11, encoding);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 14, lineEnding);
     if (FAILED(hr)) return hr;
     if (name.empty()) return call.Fail(kFileNotOpened, L"The file name is empty.");
+    // Word would protect the file; writing it open would report a
+    // protection that is not there.
+    if (!password.empty() || !writePassword.empty()) {
+      return call.Fail(kBadParameter, L"Saving with a password is not supported: the file would not be protected.");
+    }
     const std::string path = AbsolutePath(name);
     const auto other = FindOpen(session(), path);
     if (other != nullptr && other != documentPtr()) {

@@ -221,6 +221,17 @@ TEST_F(WordServer, SaveAsNamesTheDocumentAndOpenFindsItOpen) {
     EXPECT_EQ(Text(_com_dispatch_propget(document, Word::_Document::FullName)), full);
   }
   EXPECT_EQ(zeqx_test::ReadFile(locked), "keep");
+  // A password asks for protection the files cannot give: refused, nothing written.
+  for (UINT position : {3u, 5u}) {
+    std::vector<_variant_t> a(16, _variant_t(DISP_E_PARAMNOTFOUND, VT_ERROR));
+    a[0] = W(m_dir.file("secret.docx")).c_str();
+    a[position] = L"pw";
+    EXPECT_NE(Raised([&] { _com_dispatch_method(document, Word::_Document::SaveAs, &a[0], &a[1], &a[2], &a[3], &a[4],
+                                                &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11], &a[12], &a[13],
+                                                &a[14], &a[15]); }),
+              S_OK);
+  }
+  EXPECT_FALSE(zeqx_test::FileExists(m_dir.file("secret.docx")));
   // Another document may not take an open document's name.
   IDispatchPtr other = Add();
   EXPECT_NE(Raised([&] { SaveAs(other, m_dir.file("report.docx"), false); }), S_OK);
