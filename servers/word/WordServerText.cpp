@@ -159,7 +159,9 @@ class ParagraphFormatObject final : public WordObject {
     LONG value = 0;
     const HRESULT hr = call.Get(0, value);
     if (FAILED(hr)) return hr;
-    if (value < kAlignLeft || value > 9) return call.Fail(kBadParameter, L"The value is out of range.");
+    // Left, centre, right, justify and distribute; Word's kashida and Thai
+    // justifications (5 to 9) are not modelled.
+    if (value < kAlignLeft || value > 4) return call.Fail(kBadParameter, L"This alignment is not supported.");
     ParagraphChange change;
     change.alignment = static_cast<int>(value);
     return Apply(change);

@@ -394,6 +394,7 @@ TEST_F(WordServer, StylesFontsAndParagraphFormats) {
   _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 1L);
   _com_dispatch_propput(format, Word::_ParagraphFormat::LeftIndent, static_cast<float>(28.35 * 2.0));
   _com_dispatch_propput(format, Word::_ParagraphFormat::FirstLineIndent, 28.35f);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 7L); }), S_OK);
   _com_dispatch_propput(Selection(), Word::Selection::ParagraphFormat, static_cast<IDispatch*>(format));
   IDispatchPtr now = GetObj(Selection(), Word::Selection::ParagraphFormat);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(now, Word::_ParagraphFormat::Alignment)), 1);
