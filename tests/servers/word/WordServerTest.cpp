@@ -509,6 +509,7 @@ TEST_F(WordServer, TablesCellsMergesAndFormats) {
   IDispatchPtr borders = GetObj(table, Word::Table::Borders);
   _com_dispatch_propput(borders, Word::Borders::OutsideLineStyle, 7L);
   _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 1L);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 18L); }), S_OK);
   IDispatchPtr columns = GetObj(table, Word::Table::Columns);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(columns, Word::Columns::Count)), 4);
   _com_dispatch_propput(Obj(_com_dispatch_method(columns, Word::Columns::Item, 4L)), Word::Column::Width, 90.0f);
