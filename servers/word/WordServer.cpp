@@ -295,7 +295,7 @@ class DocumentsObject final : public WordObject {
       std::wstring name;
       call.Get(0, name);
       for (const auto& slot : list) {
-        if (slot->name == name || DocumentLabel(*slot) == L"Document " + name) return Hand(call, slot);
+        if (slot->name == name || DocumentName(*slot) == name) return Hand(call, slot);
       }
       return NoSuchMember(call);
     }

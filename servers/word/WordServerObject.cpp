@@ -35,9 +35,9 @@ HRESULT ReadRange(DispatchCall& call, UINT i, const DocumentSlot& slot, RangeObj
   return S_OK;
 }
 
-std::wstring DocumentLabel(const DocumentSlot& slot) {
+std::wstring DocumentName(const DocumentSlot& slot) {
   const size_t slash = slot.name.find_last_of(L'/');
-  return L"Document " + (slash == std::wstring::npos ? slot.name : slot.name.substr(slash + 1));
+  return slash == std::wstring::npos ? slot.name : slot.name.substr(slash + 1);
 }
 
 }  // namespace zeqx::word

@@ -164,7 +164,9 @@ DispatchObject* NewShapes(const SessionPtr& session, const SlotPtr& slot);
 DispatchObject* NewSections(const SessionPtr& session, const SlotPtr& slot);
 DispatchObject* NewIndexes(const SessionPtr& session, const SlotPtr& slot, bool tablesOfFigures);
 
+// A document's Name: its file's name without the folder, or "Document<n>".
+std::wstring DocumentName(const DocumentSlot& slot);
 // "Document report.docx": the label of a document's objects.
-std::wstring DocumentLabel(const DocumentSlot& slot);
+inline std::wstring DocumentLabel(const DocumentSlot& slot) { return L"Document " + DocumentName(slot); }
 
 }  // namespace zeqx::word

@@ -182,6 +182,10 @@ TEST_F(WordServer, DocumentsCountItemAndFailures) {
   _variant_t index(2L);
   IDispatchPtr item = Obj(_com_dispatch_method(m_documents, Word::Documents::Item, &index));
   EXPECT_EQ(Text(_com_dispatch_propget(item, Word::_Document::FullName)), L"Document2");
+  _variant_t byName(L"Document1"), unknown(L"Document9");
+  item = Obj(_com_dispatch_method(m_documents, Word::Documents::Item, &byName));
+  EXPECT_EQ(Text(_com_dispatch_propget(item, Word::_Document::FullName)), L"Document1");
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(m_documents, Word::Documents::Item, &unknown); }), kNoSuchMember);
   for (long bad : {0L, 3L}) {
     _variant_t i(bad);
     EXPECT_EQ(Raised([&] { _com_dispatch_method(m_documents, Word::Documents::Item, &i); }), DISP_E_BADINDEX);
