@@ -262,6 +262,13 @@ TEST_F(WordServer, FormatOneWritesATemplateOnlyForTemplateNames) {
     SaveAs(fresh, m_dir.file(c.name), false);
     EXPECT_EQ(Python(script, m_dir.file(c.name)), std::string(c.kind) + "\n") << c.name;
   }
+  // A document made from a real template package is a document again.
+  SaveAs(document, m_dir.file("body.dotx"), false);
+  EXPECT_EQ(Python(script, m_dir.file("body.dotx")), "template\n");
+  IDispatchPtr fromTemplate = Add(W(m_dir.file("body.dotx")));
+  EXPECT_NE(StoryText().find(L"body"), std::wstring::npos);
+  SaveAs(fromTemplate, m_dir.file("e.docx"), false);
+  EXPECT_EQ(Python(script, m_dir.file("e.docx")), "document\n");
 }
 
 TEST_F(WordServer, TextExportInCodePage936WithLineFeedsAndSubstitutions) {
