@@ -3,6 +3,8 @@
 // direct time), 10,000 ranges formatted (merge, borders, font, number
 // format) and saved (goal: at most 2), Sum over 100,000 cells, and the peak
 // memory of a process that writes 1,000,000 cells (goal: at most 200 MB).
+// The same cells and ranges put straight into the Excel server's engine
+// show what the dispatch calls add.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include "bench/BenchServer.h"
 #include "platform/base/TextCodec.h"
 #include "reports/excel/ExcelCal.h"
+#include "servers/excel/WorkbookFiles.h"
 
 namespace {
 
@@ -181,18 +184,80 @@ void BM_WriterPeakMemoryOfAMillionCells(benchmark::State& state) {
   }
 }
 
+// The engine alone: each cell written and given font size 9, as SetText does.
+zeqx::excel::Style EngineStyle(zeqx::excel::Field f, void (*set)(zeqx::excel::Style&)) {
+  zeqx::excel::Style s;
+  set(s);
+  s.Mark(f);
+  return s;
+}
+
+void BM_EngineCellsAndSave(benchmark::State& state) {
+  using zeqx::excel::Field;
+  const auto size9 = EngineStyle(Field::FontSize, [](zeqx::excel::Style& s) { s.fontSize = 9; });
+  for (auto _ : state) {
+    zeqx::excel::Workbook book("Book1", 1);
+    zeqx::excel::Worksheet& sheet = book.Sheet(0);
+    for (uint32_t row = 1; row <= kRows; ++row)
+      for (uint32_t col = 1; col <= kCols; ++col) {
+        if (IsNumberCell(row, col))
+          sheet.SetNumber(row, col, row * 0.5 + col);
+        else
+          sheet.SetTyped(row, col, zeqx::WideToUtf8(CellText(row, col)));
+        sheet.ApplyStyle({row, col, row, col}, Field::FontSize, size9);
+      }
+    zeqx::excel::SaveXlsx(book, TheScratch().Fresh("engine.xlsx"));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kCols);
+}
+
+// The engine alone: what ManyToOne, BorderAround, SetFontStyle(true) and
+// SetPrecision(2) leave in the model.
+void BM_EngineFormatRangesAndSave(benchmark::State& state) {
+  using zeqx::excel::Field;
+  using zeqx::excel::Style;
+  const Style center = EngineStyle(Field::HAlign, [](Style& s) { s.hAlign = Excel::xlHAlignCenter; });
+  const Style middle = EngineStyle(Field::VAlign, [](Style& s) { s.vAlign = Excel::xlVAlignCenter; });
+  const Style bold = EngineStyle(Field::Bold, [](Style& s) { s.bold = true; });
+  const Style decimals = EngineStyle(Field::NumberFormat, [](Style& s) { s.numberFormat = "0.00"; });
+  Style edges;
+  for (zeqx::excel::Border& b : edges.borders) b = {Excel::xlContinuous, 0x0000FF};
+  for (auto _ : state) {
+    zeqx::excel::Workbook book("Book1", 1);
+    zeqx::excel::Worksheet& sheet = book.Sheet(0);
+    for (long i = 0; i < kRanges; ++i) {
+      const uint32_t row = 1 + uint32_t(i / 5) * 2, col = 1 + uint32_t(i % 5) * 2;
+      const zeqx::excel::Rect range{row, col, row, col + 1};
+      sheet.Merge(range);
+      sheet.ApplyStyle(range, Field::HAlign, center);
+      sheet.ApplyStyle(range, Field::VAlign, middle);
+      sheet.ApplyStyle(range, Field::BorderTop, edges);
+      sheet.ApplyStyle(range, Field::BorderBottom, edges);
+      sheet.ApplyStyle({row, col, row, col}, Field::BorderLeft, edges);
+      sheet.ApplyStyle({row, col + 1, row, col + 1}, Field::BorderRight, edges);
+      sheet.ApplyStyle(range, Field::Bold, bold);
+      sheet.ApplyStyle(range, Field::NumberFormat, decimals);
+    }
+    zeqx::excel::SaveXlsx(book, TheScratch().Fresh("engine-format.xlsx"));
+  }
+  state.SetItemsProcessed(state.iterations() * kRanges);
+}
+
 BENCHMARK(BM_WriterSetTextAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_XlsxwriterCellsAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_WriterFormatRangesAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_XlsxwriterFormatRangesAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_EngineCellsAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_EngineFormatRangesAndSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_WriterSum)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_WriterPeakMemoryOfAMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints how much slower the writer is than libxlsxwriter for the same work.
-void PrintRatio(const zeqx_bench::MedianReporter& reporter, const char* writer, const char* direct, const char* what) {
+// Prints how much slower the writer (or the engine) is than libxlsxwriter for the same work.
+void PrintRatio(const zeqx_bench::MedianReporter& reporter, const char* writer, const char* direct, const char* what,
+                const char* who = "writer") {
   double w = 0, d = 0;
   if (reporter.Medians(writer, direct, &w, &d))
-    std::printf("%s: writer %.1f ms, libxlsxwriter %.1f ms, ratio %.2f (goal: at most 2)\n", what, w, d, w / d);
+    std::printf("%s: %s %.1f ms, libxlsxwriter %.1f ms, ratio %.2f (goal: at most 2)\n", what, who, w, d, w / d);
 }
 
 }  // namespace
@@ -203,6 +268,9 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_WriterSetTextAndSave", "BM_XlsxwriterCellsAndSave", "100,000 cells written and saved");
   PrintRatio(reporter, "BM_WriterFormatRangesAndSave", "BM_XlsxwriterFormatRangesAndSave",
              "10,000 ranges formatted and saved");
+  PrintRatio(reporter, "BM_EngineCellsAndSave", "BM_XlsxwriterCellsAndSave", "100,000 cells written and saved", "engine");
+  PrintRatio(reporter, "BM_EngineFormatRangesAndSave", "BM_XlsxwriterFormatRangesAndSave",
+             "10,000 ranges formatted and saved", "engine");
   benchmark::Shutdown();
   return 0;
 }

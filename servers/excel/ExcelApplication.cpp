@@ -70,7 +70,6 @@ void CloseBook(AppState& app, const std::shared_ptr<BookState>& book) {
 std::shared_ptr<BookState> AddBook(AppState& app, std::unique_ptr<Workbook> model) {
   auto book = std::make_shared<BookState>();
   book->model = std::move(model);
-  book->app = &app;
   app.books.push_back(book);
   return book;
 }

@@ -19,11 +19,8 @@ namespace zeqx::excel {
 // once their workbook is closed or Excel has quit.
 constexpr HRESULT kDisconnected = static_cast<HRESULT>(0x80010108L);  // RPC_E_DISCONNECTED
 
-struct AppState;
-
 struct BookState {
   std::unique_ptr<Workbook> model;
-  AppState* app = nullptr;  // the application outlives its books' objects: they hold it too
   bool closed = false;
   std::map<const Worksheet*, std::pair<uint32_t, uint32_t>> activeCells;  // selection per sheet, A1 unless set
 };

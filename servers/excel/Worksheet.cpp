@@ -52,7 +52,10 @@ const Cell* Worksheet::Find(uint32_t row, uint32_t col) const {
 }
 
 Cell& Worksheet::At(uint32_t row, uint32_t col) {
-  auto& cells = m_rows[row].cells;
+  // Calls come row after row: the row of the last call is kept at hand
+  // (map iterators stay valid, and rows are never removed).
+  if (m_lastRow == m_rows.end() || m_lastRow->first != row) m_lastRow = m_rows.try_emplace(row).first;
+  auto& cells = m_lastRow->second.cells;
   const auto col0 = static_cast<uint16_t>(col - 1);
   // Reports are written left to right: the common case appends.
   if (cells.empty() || cells.back().col < col0) {

@@ -75,7 +75,9 @@ class Worksheet {
     double width = -1;  // -1: the default width
   };
 
-  Worksheet(Workbook& book, std::string name) : m_book(book), m_name(std::move(name)) {}
+  Worksheet(Workbook& book, std::string name) : m_book(book), m_name(std::move(name)), m_lastRow(m_rows.end()) {}
+  Worksheet(const Worksheet&) = delete;
+  Worksheet& operator=(const Worksheet&) = delete;
 
   Workbook& book() const { return m_book; }
   const std::string& name() const { return m_name; }
@@ -145,6 +147,7 @@ class Worksheet {
   Workbook& m_book;
   std::string m_name;
   std::map<uint32_t, Row> m_rows;
+  std::map<uint32_t, Row>::iterator m_lastRow;  // the row At used last
   std::map<uint32_t, Column> m_columns;
   std::unordered_map<uint64_t, std::string> m_formulas;  // key: row << 16 | col - 1
   uint32_t m_sheetStyle = 0;

@@ -42,6 +42,8 @@ class WorkbookFiles : public ::testing::Test {
                  With(Field::BorderTop, [](Style& x) { x.border(Side::Top) = {Excel::xlContinuous, 0xFF0000}; }));
     s.ApplyStyle({3, 1, 3, 1}, Field::Wrap, With(Field::Wrap, [](Style& x) { x.wrap = true; }));
     s.ApplyStyle({3, 1, 3, 1}, Field::Orientation, With(Field::Orientation, [](Style& x) { x.orientation = 45; }));
+    s.ApplyStyle({3, 2, 3, 2}, Field::Orientation,
+                 With(Field::Orientation, [](Style& x) { x.orientation = Excel::xlVertical; }));
     s.ApplyStyle({1, 4, kMaxRows, 4}, Field::Bold, With(Field::Bold, [](Style& x) { x.bold = true; }));
     s.SetColumnWidth(1, 20);
     s.SetRowHeight(2, 30);
@@ -69,7 +71,7 @@ print([str(m) for m in ws.merged_cells.ranges])
 print(ws['A1'].alignment.horizontal, ws['A1'].font.b, ws['A1'].font.color.rgb)
 print(ws['A2'].font.sz, ws['A2'].number_format, ws['A3'].number_format, ws['A2'].border.top.style, ws['A2'].border.top.color.rgb)
 print(ws['B2'].fill.fill_type, ws['B2'].fill.fgColor.rgb)
-print(ws['A3'].alignment.wrap_text, ws['A3'].alignment.text_rotation)
+print(ws['A3'].alignment.wrap_text, ws['A3'].alignment.text_rotation, ws['B3'].alignment.text_rotation)
 print(ws.column_dimensions['A'].width, ws.row_dimensions[2].height)
 print(ws.page_setup.scale, ws.page_setup.paperSize, ws.page_setup.orientation, ws.print_options.horizontalCentered)
 )", zeqx_test::ShellQuote(path), &out), 0) << out;
@@ -80,7 +82,7 @@ print(ws.page_setup.scale, ws.page_setup.paperSize, ws.page_setup.orientation, w
             "center True FFFF0000\n"
             "9.0 #,##0.00 0% thin FF0000FF\n"
             "solid FFFFFF00\n"
-            "True 45\n"
+            "True 45 255\n"
             "20.7109375 30.0\n"
             "75 8 landscape True\n");
 }
@@ -111,6 +113,7 @@ TEST_F(WorkbookFiles, XlsxRoundTripKeepsTheModel) {
     EXPECT_EQ(sheet->Resolved(2, 1).border(Side::Top).color, 0xFF0000u);
     EXPECT_EQ(sheet->Resolved(2, 2).fillColor, 0x00FFFFu);
     EXPECT_EQ(sheet->Resolved(3, 1).orientation, 45);
+    EXPECT_EQ(sheet->Resolved(3, 2).orientation, Excel::xlVertical);
     EXPECT_TRUE(sheet->Resolved(3, 1).wrap);
     EXPECT_TRUE(sheet->Resolved(500, 4).bold);  // the column's format
     EXPECT_FALSE(sheet->Resolved(500, 5).bold);
