@@ -69,6 +69,21 @@ class Reader {
   int m_depth = 0;  // tables around the blocks being read
 };
 
+// The font of an rFonts that names one font for every script it names
+// and nothing else (no theme fonts); other rFonts stay as the file has them.
+bool OneFont(pugi::xml_node fonts, std::wstring* name) {
+  std::string found;
+  for (pugi::xml_attribute a : fonts.attributes()) {
+    const std::string attr = a.name();
+    if (attr != "w:ascii" && attr != "w:hAnsi" && attr != "w:eastAsia" && attr != "w:cs") return false;
+    if (!found.empty() && found != a.value()) return false;
+    found = a.value();
+  }
+  if (found.empty()) return false;
+  *name = W(found.c_str());
+  return true;
+}
+
 RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
   RunFormat f;
   if (!rPr) return f;
@@ -76,11 +91,8 @@ RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
     const std::string name = c.name();
     if (name == "w:rStyle") {
       f.styleId = W(c.attribute("w:val").as_string());
-    } else if (name == "w:rFonts" && (c.attribute("w:ascii") || c.attribute("w:hAnsi") || c.attribute("w:eastAsia"))) {
-      const char* font = c.attribute("w:ascii") ? c.attribute("w:ascii").as_string()
-                         : c.attribute("w:hAnsi") ? c.attribute("w:hAnsi").as_string()
-                                                  : c.attribute("w:eastAsia").as_string();
-      f.fontName = W(font);
+    } else if (name == "w:rFonts" && OneFont(c, &f.fontName)) {
+      // one name for every script: the model's font
     } else if (name == "w:b") {
       f.bold = IsOn(c);
     } else if (name == "w:color") {

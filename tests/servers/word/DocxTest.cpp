@@ -325,7 +325,7 @@ def anchor(name, rid, id):
 doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>' % W
        + '<w:p><w:pPr><w:spacing w:after="120"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
        + '<w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/><w:bookmarkStart w:id="1" w:name="head"/>'
-       + '<w:r><w:rPr><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
+       + '<w:r><w:rPr><w:rFonts w:ascii="Arial" w:eastAsia="黑体"/><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
        + '<w:p><w:hyperlink r:id="rId11"><w:r><w:t>a link</w:t></w:r></w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>'
        + '<w:sdt><w:sdtContent><w:p><w:r><w:t>controlled</w:t></w:r></w:p></w:sdtContent></w:sdt>'
        + '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>'
@@ -402,6 +402,7 @@ for part in ('word/header1.xml', 'word/numbering.xml', 'word/media/stamp.png'):
     assert part in names, part
 body = z.read('word/document.xml').decode()
 assert 'Stamp' in body and 'Logo' not in body, 'shapes'
+assert 'w:ascii="Arial" w:eastAsia="黑体"' in body, 'fonts per script'
 assert 'w:name="_GoBack"' in body and 'w:name="head"' in body, 'bookmarks'
 assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
 rels = z.read('word/_rels/document.xml.rels').decode()
