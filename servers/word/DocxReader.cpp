@@ -280,11 +280,14 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
     } else if (name == "w:tblBorders") {
       t->outsideLineStyle = BorderToLineStyle(c.child("w:top").attribute("w:val").as_string("nil"));
       t->insideLineStyle = BorderToLineStyle(c.child("w:insideH").attribute("w:val").as_string("nil"));
+      for (pugi::xml_node side = c.first_child(); side; side = side.next_sibling()) t->keptBorders.xml += NodeXml(side);
     } else {
       t->keptXml += NodeXml(c);
     }
   }
-  if (!tbl.child("w:tblPr").child("w:tblBorders")) t->outsideLineStyle = t->insideLineStyle = 0;
+  t->keptBorders.fromFile = true;
+  t->keptBorders.outside = t->outsideLineStyle;
+  t->keptBorders.inside = t->insideLineStyle;
   for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol"))
     t->gridWidths.push_back(static_cast<float>(TwipsToPoints(col.attribute("w:w").as_double())));
   for (pugi::xml_node tr : tbl.children("w:tr")) {

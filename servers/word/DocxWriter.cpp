@@ -281,9 +281,14 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
     w.append_attribute("w:w") = 0;
     w.append_attribute("w:type") = "auto";
   }
-  pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
-  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
-  for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  const Table::KeptBorders& kept = t.keptBorders;
+  if (kept.fromFile && kept.outside == t.outsideLineStyle && kept.inside == t.insideLineStyle) {
+    if (!kept.xml.empty()) AppendXml(PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder), kept.xml);
+  } else {
+    pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
+    for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  }
   pugi::xml_node grid = tbl.append_child("w:tblGrid");
   for (float w : t.gridWidths) grid.append_child("w:gridCol").append_attribute("w:w") = PointsToTwips(w);
   for (const Row& row : t.rows) {

@@ -45,6 +45,15 @@ struct Table {
   int insideLineStyle = 1;
   std::wstring styleId = L"TableGrid";
   std::string keptXml;            // tblPr children the model does not hold
+  // The borders of a table read from a file (the children of its
+  // w:tblBorders, with their widths and colours; none when the table
+  // takes its borders from its style), written back while both line
+  // styles are still the ones read.
+  struct KeptBorders {
+    bool fromFile = false;
+    std::string xml;
+    int outside = 0, inside = 0;
+  } keptBorders;
 
   // A rows x columns table over a text width in points, columns equal.
   static Table Make(int rows, int columns, float textWidth);
