@@ -141,6 +141,7 @@ ParagraphFormat Reader::ReadParagraphFormat(pugi::xml_node pPr, RunFormat* mark)
         f.firstLineIndent = -static_cast<float>(TwipsToPoints(c.attribute("w:hanging").as_double()));
       else
         f.firstLineIndent = static_cast<float>(TwipsToPoints(c.attribute("w:firstLine").as_double()));
+      f.keptXml += NodeXml(c);  // its right indent and the like: the writer updates it in place
     } else if (name == "w:rPr") {
       *mark = ReadRunFormat(c);
     } else {

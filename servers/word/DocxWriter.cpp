@@ -131,8 +131,13 @@ void Writer::WriteParagraphProperties(pugi::xml_node p, const ParagraphFormat& f
   pugi::xml_node pPr = p.append_child("w:pPr");
   AppendXml(pPr, f.keptXml);
   if (!f.styleId.empty()) PutOrdered(pPr, "w:pStyle", kParagraphPropertyOrder).append_attribute("w:val") = U8(f.styleId).c_str();
-  if (f.leftIndent != 0 || f.firstLineIndent != 0) {
-    pugi::xml_node ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  pugi::xml_node ind = pPr.child("w:ind");  // a file's, with its right indent
+  if (!ind && (f.leftIndent != 0 || f.firstLineIndent != 0)) ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  if (ind) {
+    // The modelled indents replace the file's, in points and in characters.
+    for (const char* a : {"w:left", "w:start", "w:leftChars", "w:startChars", "w:firstLine", "w:firstLineChars",
+                          "w:hanging", "w:hangingChars"})
+      ind.remove_attribute(a);
     ind.append_attribute("w:left") = PointsToTwips(f.leftIndent);
     if (f.firstLineIndent >= 0)
       ind.append_attribute("w:firstLine") = PointsToTwips(f.firstLineIndent);

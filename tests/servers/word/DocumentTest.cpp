@@ -102,6 +102,10 @@ TEST(WordDocument, ASplitKeepsOneSectionBreak) {
   t.doc.Replace(2, 2, L"\n");  // in the middle: the mark's half keeps it
   EXPECT_EQ(breaks(), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[0]).format.keptXml, "<w:spacing/>");
+  // Clearing the formatting keeps the break and nothing else.
+  std::get<Paragraph>(t.doc.MutableStory()[1]).format.keptXml = "<w:spacing/>" + brk + "<w:ind w:right=\"1\"/>";
+  t.doc.ClearFormatting(3, 3);
+  EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[1]).format.keptXml, brk);
 }
 
 TEST(WordDocument, DeletingAMarkJoinsParagraphs) {

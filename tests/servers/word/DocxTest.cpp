@@ -325,7 +325,7 @@ def anchor(name, rid, id):
             '<pic:blipFill><a:blip r:embed="%s"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="127000" cy="127000"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>'
             '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>') % (id, name, rid)
 doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>' % W
-       + '<w:p><w:pPr><w:spacing w:after="120"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
+       + '<w:p><w:pPr><w:spacing w:after="120"/><w:ind w:left="240" w:right="480" w:firstLineChars="200" w:firstLine="420"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
        + '<w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/><w:bookmarkStart w:id="1" w:name="head"/>'
        + '<w:r><w:rPr><w:rFonts w:ascii="Arial" w:eastAsia="黑体"/><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
        + '<w:p><w:hyperlink r:id="rId11"><w:r><w:t>a link</w:t></w:r></w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>'
@@ -382,6 +382,11 @@ TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
   EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r\a\a\r");
   EXPECT_EQ(doc.Tables()[0]->insideLineStyle, 2);
   EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, kAlignCenter);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).leftIndent, 12);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).firstLineIndent, 21);
+  ParagraphChange hanging;
+  hanging.firstLineIndent = -10;
+  doc.ApplyParagraph(0, 0, hanging);
   EXPECT_EQ(doc.BookmarkNames(), std::vector<std::wstring>{L"head"});  // hidden ones are not listed
   EXPECT_EQ(doc.BookmarkNames(true), (std::vector<std::wstring>{L"_GoBack", L"head"}));
   EXPECT_EQ(doc.Text(doc.Bookmark(L"head")->start, doc.Bookmark(L"head")->end), L"Template head");
@@ -408,6 +413,7 @@ for part in ('word/header1.xml', 'word/numbering.xml', 'word/media/stamp.png'):
 body = z.read('word/document.xml').decode()
 assert 'Stamp' in body and 'Logo' not in body, 'shapes'
 assert 'w:ascii="Arial" w:eastAsia="黑体"' in body, 'fonts per script'
+assert '<w:ind w:right="480" w:left="240" w:hanging="200"/>' in body, 'indents'
 assert 'w:color="FF0000"' in body and 'w:color="00FF00"' in body, 'borders as read'
 assert 'w:name="_GoBack"' in body and 'w:name="head"' in body, 'bookmarks'
 assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
