@@ -307,8 +307,10 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
           cell.gridSpan = std::clamp(pr.attribute("w:val").as_int(1), 1, 63);  // Word's most columns
         else if (name == "w:vMerge")
           cell.vMerge = std::strcmp(pr.attribute("w:val").as_string(), "restart") == 0 ? VMerge::Restart : VMerge::Continue;
-        else if (name == "w:shd" && std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0)
-          cell.shadingRgb = pr.attribute("w:fill").as_string();
+        else if (name == "w:shd") {
+          if (std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0) cell.shadingRgb = pr.attribute("w:fill").as_string();
+          cell.keptXml += NodeXml(pr);  // its pattern: the writer sets the fill in place
+        }
         else if (name == "w:vAlign")
           cell.verticalAlignment = std::strcmp(pr.attribute("w:val").as_string(), "center") == 0   ? 1
                                    : std::strcmp(pr.attribute("w:val").as_string(), "bottom") == 0 ? 3

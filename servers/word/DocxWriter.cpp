@@ -315,11 +315,15 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder).append_attribute("w:val") = "restart";
       else if (cell.vMerge == VMerge::Continue)
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder);
-      if (!cell.shadingRgb.empty()) {
-        pugi::xml_node shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
+      pugi::xml_node shd = tcPr.child("w:shd");  // a file's, with its pattern
+      if (!shd && !cell.shadingRgb.empty()) {
+        shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
         shd.append_attribute("w:val") = "clear";
         shd.append_attribute("w:color") = "auto";
-        shd.append_attribute("w:fill") = cell.shadingRgb.c_str();
+      }
+      if (shd) {
+        shd.remove_attribute("w:fill");
+        shd.append_attribute("w:fill") = cell.shadingRgb.empty() ? "auto" : cell.shadingRgb.c_str();
       }
       if (cell.verticalAlignment == 1 || cell.verticalAlignment == 3)
         PutOrdered(tcPr, "w:vAlign", kCellPropertyOrder).append_attribute("w:val") = cell.verticalAlignment == 1 ? "center" : "bottom";

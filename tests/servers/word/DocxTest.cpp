@@ -332,7 +332,7 @@ doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w
        + '<w:sdt><w:sdtContent><w:p><w:r><w:t>controlled</w:t></w:r></w:p></w:sdtContent></w:sdt>'
        + '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>'
        + '<w:tbl><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="12" w:space="0" w:color="FF0000"/><w:insideH w:val="dotted" w:sz="4" w:space="0" w:color="00FF00"/></w:tblBorders></w:tblPr>'
-       + '<w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>'
+       + '<w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:shd w:val="pct25" w:color="0000FF" w:fill="FFFF00"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>'
        + '<w:sectPr><w:headerReference w:type="default" r:id="rId9"/><w:footerReference w:type="default" r:id="rId8"/>'
        + '<w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/><w:pgMar w:top="1000" w:right="1000" w:bottom="1000" w:left="1000" w:header="500" w:footer="500" w:gutter="0"/><w:cols w:space="425"/></w:sectPr>'
        + '</w:body></w:document>')
@@ -381,6 +381,8 @@ TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
   EXPECT_FALSE(doc.DeleteShape(L"Logo"));
   EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r\a\a\r");
   EXPECT_EQ(doc.Tables()[0]->insideLineStyle, 2);
+  EXPECT_EQ(doc.Tables()[0]->rows[0].cells[0].shadingRgb, "FFFF00");
+  doc.Tables()[0]->rows[0].cells[0].shadingRgb = ColorIndexToRgb(4);
   EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, kAlignCenter);
   EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).leftIndent, 12);
   EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).firstLineIndent, 21);
@@ -414,6 +416,7 @@ body = z.read('word/document.xml').decode()
 assert 'Stamp' in body and 'Logo' not in body, 'shapes'
 assert 'w:ascii="Arial" w:eastAsia="黑体"' in body, 'fonts per script'
 assert '<w:ind w:right="480" w:left="240" w:hanging="200"/>' in body, 'indents'
+assert '<w:shd w:val="pct25" w:color="0000FF" w:fill="00FF00"/>' in body, 'shading pattern'
 assert 'w:color="FF0000"' in body and 'w:color="00FF00"' in body, 'borders as read'
 assert 'w:name="_GoBack"' in body and 'w:name="head"' in body, 'bookmarks'
 assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
