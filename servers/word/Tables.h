@@ -71,8 +71,10 @@ struct Table {
   bool Merge(int row1, int column1, int row2, int column2, std::wstring* error);
   // Splits a cell into rows x columns: a cell merged across gives its grid
   // columns back (more columns widen the grid), a cell merged down gives
-  // its rows back; new rows are added below. False with a description when
-  // the split cannot be made (counts below 1).
+  // its rows back; otherwise new rows are added below, the row's other
+  // cells merged down over them. False with a description when the split
+  // cannot be made: counts below 1 or above 63 columns, or more columns
+  // than the cell spans where another row's cells are merged across them.
   bool Split(int row, int column, int rows, int columns, std::wstring* error);
 
   // Grid column width and every cell of it; the column's shading; a row's
