@@ -185,6 +185,7 @@ void ShowRecoveringFromAFailedCall() {
 }  // namespace
 
 void ShowExcelReport();  // ExcelReport.cpp
+void ShowWordReport();  // WordReport.cpp
 
 int main() {
   ShowProductInfo();
@@ -194,6 +195,7 @@ int main() {
   ShowDataTree();
   ShowDatabase();
   ShowExcelReport();
+  ShowWordReport();
   ShowRecoveringFromAFailedCall();  // last, so its lines end the output
   return 0;
 }
