@@ -241,16 +241,24 @@ void CopyIn(const Blocks& blocks, long base, long start, long end, Fragment& out
   }
 }
 
-// Kept paragraph properties less an inner section break: the break belongs
-// to one paragraph mark, which a split leaves with one of the two halves.
-std::string WithoutSectionBreak(std::string xml) {
+// Where an inner section break lies in kept paragraph properties: the
+// break belongs to one paragraph mark, which a split leaves with one of the
+// two halves, and which clearing the formatting keeps.
+std::pair<size_t, size_t> SectionBreakIn(const std::string& xml) {
   const size_t at = xml.find("<w:sectPr");
-  if (at == std::string::npos) return xml;
+  if (at == std::string::npos) return {xml.size(), xml.size()};
   const size_t close = xml.find("</w:sectPr>", at);
-  const size_t selfClose = xml.find("/>", at);
-  const size_t end = close != std::string::npos ? close + 11 : selfClose + 2;
-  xml.erase(at, end - at);
-  return xml;
+  return {at, close != std::string::npos ? close + 11 : xml.find("/>", at) + 2};
+}
+
+std::string WithoutSectionBreak(std::string xml) {
+  const auto [at, end] = SectionBreakIn(xml);
+  return xml.erase(at, end - at);
+}
+
+std::string SectionBreakOnly(const std::string& xml) {
+  const auto [at, end] = SectionBreakIn(xml);
+  return xml.substr(at, end - at);
 }
 
 // A paragraph begun at the end of p: the style's next style when it names
@@ -577,8 +585,8 @@ bool Document::ApplyStyle(long start, long end, const std::wstring& name) {
 
 void Document::ClearFormatting(long start, long end) {
   ForEachParagraph(m_story, 0, start, end, [&](Paragraph& p, long from, long to, bool mark) {
-    // Kept paragraph properties may hold a section break: they stay.
-    std::string kept = std::move(p.format.keptXml);
+    // Direct formatting goes, a section break stays.
+    std::string kept = SectionBreakOnly(p.format.keptXml);
     p.format = ParagraphFormat{};
     p.format.keptXml = std::move(kept);
     if (start == end || mark) p.markFormat = RunFormat{};

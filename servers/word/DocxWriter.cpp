@@ -131,8 +131,13 @@ void Writer::WriteParagraphProperties(pugi::xml_node p, const ParagraphFormat& f
   pugi::xml_node pPr = p.append_child("w:pPr");
   AppendXml(pPr, f.keptXml);
   if (!f.styleId.empty()) PutOrdered(pPr, "w:pStyle", kParagraphPropertyOrder).append_attribute("w:val") = U8(f.styleId).c_str();
-  if (f.leftIndent != 0 || f.firstLineIndent != 0) {
-    pugi::xml_node ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  pugi::xml_node ind = pPr.child("w:ind");  // a file's, with its right indent
+  if (!ind && (f.leftIndent != 0 || f.firstLineIndent != 0)) ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  if (ind) {
+    // The modelled indents replace the file's, in points and in characters.
+    for (const char* a : {"w:left", "w:start", "w:leftChars", "w:startChars", "w:firstLine", "w:firstLineChars",
+                          "w:hanging", "w:hangingChars"})
+      ind.remove_attribute(a);
     ind.append_attribute("w:left") = PointsToTwips(f.leftIndent);
     if (f.firstLineIndent >= 0)
       ind.append_attribute("w:firstLine") = PointsToTwips(f.firstLineIndent);
@@ -281,9 +286,14 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
     w.append_attribute("w:w") = 0;
     w.append_attribute("w:type") = "auto";
   }
-  pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
-  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
-  for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  const Table::KeptBorders& kept = t.keptBorders;
+  if (kept.fromFile && kept.outside == t.outsideLineStyle && kept.inside == t.insideLineStyle) {
+    if (!kept.xml.empty()) AppendXml(PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder), kept.xml);
+  } else {
+    pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
+    for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  }
   pugi::xml_node grid = tbl.append_child("w:tblGrid");
   for (float w : t.gridWidths) grid.append_child("w:gridCol").append_attribute("w:w") = PointsToTwips(w);
   for (const Row& row : t.rows) {
@@ -305,11 +315,15 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder).append_attribute("w:val") = "restart";
       else if (cell.vMerge == VMerge::Continue)
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder);
-      if (!cell.shadingRgb.empty()) {
-        pugi::xml_node shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
+      pugi::xml_node shd = tcPr.child("w:shd");  // a file's, with its pattern
+      if (!shd && !cell.shadingRgb.empty()) {
+        shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
         shd.append_attribute("w:val") = "clear";
         shd.append_attribute("w:color") = "auto";
-        shd.append_attribute("w:fill") = cell.shadingRgb.c_str();
+      }
+      if (shd) {
+        shd.remove_attribute("w:fill");
+        shd.append_attribute("w:fill") = cell.shadingRgb.empty() ? "auto" : cell.shadingRgb.c_str();
       }
       if (cell.verticalAlignment == 1 || cell.verticalAlignment == 3)
         PutOrdered(tcPr, "w:vAlign", kCellPropertyOrder).append_attribute("w:val") = cell.verticalAlignment == 1 ? "center" : "bottom";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/base/FileSystem.h"
 #include "servers/word/Docx.h"
 #include "servers/word/TextExport.h"
 
@@ -173,7 +174,12 @@ bool Selection::InsertFile(const std::string& path, std::wstring* error) {
     n = m_document.InsertDocument(start, other);
   } else {
     std::wstring text;
-    if (!ReadTextFile(path, &text, error)) return false;
+    if (!ReadTextFile(path, &text, error)) {
+      // A zip package that is not a readable docx says why it is not.
+      std::string head;
+      if (error && ReadWholeFile(path, head) && head.compare(0, 4, "PK\x03\x04") == 0) *error = docxError;
+      return false;
+    }
     n = m_document.Replace(start, End(), text);
   }
   Set(start + n, start + n);

@@ -102,6 +102,10 @@ TEST(WordDocument, ASplitKeepsOneSectionBreak) {
   t.doc.Replace(2, 2, L"\n");  // in the middle: the mark's half keeps it
   EXPECT_EQ(breaks(), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[0]).format.keptXml, "<w:spacing/>");
+  // Clearing the formatting keeps the break and nothing else.
+  std::get<Paragraph>(t.doc.MutableStory()[1]).format.keptXml = "<w:spacing/>" + brk + "<w:ind w:right=\"1\"/>";
+  t.doc.ClearFormatting(3, 3);
+  EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[1]).format.keptXml, brk);
 }
 
 TEST(WordDocument, DeletingAMarkJoinsParagraphs) {
@@ -287,6 +291,24 @@ TEST(WordDocument, MergeAcrossThenDownAsTheWriterDoes) {
   ASSERT_TRUE(t.Split(1, 2, 1, 2, &error)) << error;
   EXPECT_EQ(t.ColumnCount(), 5);
   EXPECT_EQ(t.rows[2].cells[3].gridSpan, 2);
+}
+
+TEST(WordDocument, SplitIntoRowsAddsRowsOrGivesAMergeBack) {
+  std::wstring error;
+  Table t = Table::Make(2, 2, 200);
+  ASSERT_TRUE(t.Split(1, 1, 2, 1, &error)) ;
+  ASSERT_EQ(t.RowCount(), 3);
+  EXPECT_NE(t.CellAt(2, 1), nullptr);                   // the new row's own cell
+  EXPECT_EQ(t.CellAt(2, 2), nullptr);                   // the other cell merged down over it
+  EXPECT_EQ(t.rows[0].cells[1].vMerge, VMerge::Restart);
+  Table m = Table::Make(2, 2, 200);
+  ASSERT_TRUE(m.Merge(1, 1, 2, 1, &error));
+  ASSERT_TRUE(m.Split(1, 1, 2, 1, &error));              // the merge is given back
+  EXPECT_EQ(m.RowCount(), 2);
+  EXPECT_EQ(m.rows[0].cells[0].vMerge, VMerge::None);
+  EXPECT_EQ(m.rows[1].cells[0].vMerge, VMerge::None);
+  EXPECT_FALSE(m.Split(1, 1, 0, 1, &error));
+  EXPECT_FALSE(m.Split(3, 1, 1, 1, &error));
 }
 
 TEST(WordDocument, IndexesAddedAtOneRangeStayInOrder) {

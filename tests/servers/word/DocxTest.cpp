@@ -291,7 +291,9 @@ d.save(sys.argv[1] + '/made.docx')
   sel.TypeText(L" more");
   ASSERT_EQ(WriteDocx(made, dir.file("made2.docx"), false, &error), 0);
   std::string out;
+  // A table that takes its borders from its style gets none of its own.
   ASSERT_EQ(RunPython("import sys, docx\nd = docx.Document(sys.argv[1])\n"
+                      "assert d.tables[0]._tbl.tblPr.find(docx.oxml.ns.qn('w:tblBorders')) is None\n"
                       "print([p.text for p in d.paragraphs], d.paragraphs[0].style.name, len(d.tables))",
                       ShellQuote(dir.file("made2.docx")), &out), 0) << out;
   EXPECT_EQ(out, "['Made by python-docx', 'plain and bold', 'end more'] Heading 1 1\n") << out;
@@ -323,12 +325,14 @@ def anchor(name, rid, id):
             '<pic:blipFill><a:blip r:embed="%s"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="127000" cy="127000"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>'
             '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>') % (id, name, rid)
 doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>' % W
-       + '<w:p><w:pPr><w:spacing w:after="120"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
+       + '<w:p><w:pPr><w:spacing w:after="120"/><w:ind w:left="240" w:right="480" w:firstLineChars="200" w:firstLine="420"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
        + '<w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/><w:bookmarkStart w:id="1" w:name="head"/>'
-       + '<w:r><w:rPr><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
+       + '<w:r><w:rPr><w:rFonts w:ascii="Arial" w:eastAsia="黑体"/><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
        + '<w:p><w:hyperlink r:id="rId11"><w:r><w:t>a link</w:t></w:r></w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>'
        + '<w:sdt><w:sdtContent><w:p><w:r><w:t>controlled</w:t></w:r></w:p></w:sdtContent></w:sdt>'
        + '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>'
+       + '<w:tbl><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="12" w:space="0" w:color="FF0000"/><w:insideH w:val="dotted" w:sz="4" w:space="0" w:color="00FF00"/></w:tblBorders></w:tblPr>'
+       + '<w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:shd w:val="pct25" w:color="0000FF" w:fill="FFFF00"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>'
        + '<w:sectPr><w:headerReference w:type="default" r:id="rId9"/><w:footerReference w:type="default" r:id="rId8"/>'
        + '<w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/><w:pgMar w:top="1000" w:right="1000" w:bottom="1000" w:left="1000" w:header="500" w:footer="500" w:gutter="0"/><w:cols w:space="425"/></w:sectPr>'
        + '</w:body></w:document>')
@@ -375,8 +379,16 @@ TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
   EXPECT_EQ(doc.Shapes()[0].name, L"Logo");
   EXPECT_TRUE(doc.DeleteShape(L"Logo"));
   EXPECT_FALSE(doc.DeleteShape(L"Logo"));
-  EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r");
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r\a\a\r");
+  EXPECT_EQ(doc.Tables()[0]->insideLineStyle, 2);
+  EXPECT_EQ(doc.Tables()[0]->rows[0].cells[0].shadingRgb, "FFFF00");
+  doc.Tables()[0]->rows[0].cells[0].shadingRgb = ColorIndexToRgb(4);
   EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, kAlignCenter);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).leftIndent, 12);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).firstLineIndent, 21);
+  ParagraphChange hanging;
+  hanging.firstLineIndent = -10;
+  doc.ApplyParagraph(0, 0, hanging);
   EXPECT_EQ(doc.BookmarkNames(), std::vector<std::wstring>{L"head"});  // hidden ones are not listed
   EXPECT_EQ(doc.BookmarkNames(true), (std::vector<std::wstring>{L"_GoBack", L"head"}));
   EXPECT_EQ(doc.Text(doc.Bookmark(L"head")->start, doc.Bookmark(L"head")->end), L"Template head");
@@ -402,6 +414,10 @@ for part in ('word/header1.xml', 'word/numbering.xml', 'word/media/stamp.png'):
     assert part in names, part
 body = z.read('word/document.xml').decode()
 assert 'Stamp' in body and 'Logo' not in body, 'shapes'
+assert 'w:ascii="Arial" w:eastAsia="黑体"' in body, 'fonts per script'
+assert '<w:ind w:right="480" w:left="240" w:hanging="200"/>' in body, 'indents'
+assert '<w:shd w:val="pct25" w:color="0000FF" w:fill="00FF00"/>' in body, 'shading pattern'
+assert 'w:color="FF0000"' in body and 'w:color="00FF00"' in body, 'borders as read'
 assert 'w:name="_GoBack"' in body and 'w:name="head"' in body, 'bookmarks'
 assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
 rels = z.read('word/_rels/document.xml.rels').decode()
@@ -422,8 +438,8 @@ print(s.header.paragraphs[0].text, footer, instr, [p.text for p in d.paragraphs]
   ASSERT_EQ(RunPython(check, ShellQuote(out), &result), 0) << result;
   EXPECT_EQ(result,
             // python-docx leaves out hyperlink text and content controls; the checks above find them
-            "Header text Footer text1 ['PAGE'] ['Template head\\t1', 'Template head', ' after', 'item', 'added'] "
-            "['toc 1', 'Heading 1', 'Normal', 'Normal', 'Caption'] LANDSCAPE (1)\n");
+            "Header text Footer text1 ['PAGE'] ['Template head\\t1', 'Template head', ' after', 'item', '', 'added'] "
+            "['toc 1', 'Heading 1', 'Normal', 'Normal', 'Normal', 'Caption'] LANDSCAPE (1)\n");
   EXPECT_EQ(zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir x && cd x && unzip -q ../report.docx && "
                            "xmllint --noout word/*.xml '[Content_Types].xml' word/_rels/*.rels"),
             0);
@@ -458,7 +474,7 @@ TEST(WordDocx, InsertingADocumentBringsItsStory) {
   sel.EndKey(kUnitStory, 0);
   std::wstring error;
   ASSERT_TRUE(sel.InsertFile(dir.file("part.docx"), &error)) << zeqx::WideToUtf8(error);
-  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\ra link after\ritem\r");  // the link's text, not its target
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\ra link after\ritem\r\a\a\r");  // the link's text, not its target
   EXPECT_EQ(sel.Start(), doc.StoryEnd());
   EXPECT_TRUE(doc.Shapes().empty());
   EXPECT_NE(doc.Styles().FindById(L"Mine"), nullptr);
@@ -466,7 +482,7 @@ TEST(WordDocx, InsertingADocumentBringsItsStory) {
   std::string out;
   ASSERT_EQ(RunPython("import sys, docx\nprint([p.text for p in docx.Document(sys.argv[1]).paragraphs])",
                       ShellQuote(dir.file("out.docx")), &out), 0) << out;
-  EXPECT_EQ(out, "['Before Template head', 'a link after', 'item']\n");
+  EXPECT_EQ(out, "['Before Template head', 'a link after', 'item', '']\n");
 }
 
 // Malformed structure is read safely: tables nested beyond Word's depth are
