@@ -34,6 +34,12 @@ struct DocumentSlot {
   std::string path;      // absolute native path; empty until saved or when new
   std::wstring name;     // FullName: the path as wide text, or "Document<n>"
   bool closed = false;
+  // The text format the file was last saved in; none for a package.
+  struct TextFormat {
+    int codePage;
+    int lineEnding;
+  };
+  std::optional<TextFormat> savedAsText;
   // A font put at a collapsed selection: the text typed next there takes it,
   // as Word's insertion point does.
   std::optional<FontChange> pendingFont;

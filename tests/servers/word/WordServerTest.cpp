@@ -292,6 +292,12 @@ TEST_F(WordServer, TextExportInCodePage936WithLineFeedsAndSubstitutions) {
     return e.label.find(L": 1 characters not in code page 936 written as '?'") != std::wstring::npos;
   });
   EXPECT_NE(note, entries.end());
+  // Closed with SaveChanges, it is saved again in the format it was saved in.
+  Key(Word::Selection::EndKey, Word::wdStory, Word::wdMove);
+  Type(L" 三");
+  _variant_t save(true);
+  _com_dispatch_method(document, Word::_Document::Close, &save);
+  EXPECT_EQ(zeqx::Cp936ToWide(zeqx_test::ReadFile(m_dir.file("out.txt"))), L"第一行 one\n第二行 ? two 三\n");
 }
 
 TEST_F(WordServer, ObjectsOfAClosedDocumentOrAQuitWordRefuse) {
