@@ -615,9 +615,15 @@ bool Document::AddBookmark(const std::wstring& name, long start, long end) {
   return true;
 }
 
-void Document::PutBookmark(const std::wstring& name, long start, long end) { m_bookmarks[name] = Track(start, end); }
+void Document::PutBookmark(const std::wstring& name, long start, long end) {
+  m_bookmarks[name] = Track(start, end);
+  ++m_bookmarkGeneration;
+}
 
-bool Document::RemoveBookmark(const std::wstring& name) { return m_bookmarks.erase(name) > 0; }
+bool Document::RemoveBookmark(const std::wstring& name) {
+  ++m_bookmarkGeneration;
+  return m_bookmarks.erase(name) > 0;
+}
 
 std::vector<std::shared_ptr<Table>> Document::Tables() const {
   std::vector<std::shared_ptr<Table>> out;

@@ -117,6 +117,9 @@ class Document {
   // hidden ones (a name starting with '_', as Word's "_Toc..." and
   // "_GoBack") only when asked for, as Word's Bookmarks.ShowHidden.
   std::vector<std::wstring> BookmarkNames(bool includeHidden = false) const;
+  // Changes whenever a bookmark is added or removed, so that a caller that
+  // walks the bookmarks by index can keep the list between calls.
+  unsigned long BookmarkGeneration() const noexcept { return m_bookmarkGeneration; }
   AnchorPtr Bookmark(const std::wstring& name) const;  // NULL when absent
   // Adds or moves a bookmark; false for a name Word refuses (empty, not
   // starting with a letter, longer than 40, or with a blank or punctuation
@@ -196,6 +199,7 @@ class Document {
   StyleSheet m_styles;
   Section m_section;
   std::map<std::wstring, AnchorPtr> m_bookmarks;
+  unsigned long m_bookmarkGeneration = 0;
   std::vector<std::weak_ptr<Anchor>> m_anchors;
   std::unique_ptr<ZipPackage> m_package;
 };
