@@ -25,6 +25,7 @@
 
 // Office report output
 #include "reports/excel/ExcelCal.h"
+#include "reports/word/KTWordCal.h"
 
 // Database access
 #include "database/QXDbSource.h"
