@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test twice: a plain build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then gives each fuzz
+# harness a short run. Installs what it needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/deps.sh"
@@ -20,3 +21,5 @@ echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 run_suite "$here/build/sanitize" -DZEQX_SANITIZE=ON -DZEQX_BUILD_BENCH=OFF
+echo "== fuzz harnesses, short pass"
+"$here/scripts/fuzz.sh" 20
