@@ -16,7 +16,7 @@
 #include <string>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

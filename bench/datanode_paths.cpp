@@ -15,7 +15,7 @@
 #include <pugixml.hpp>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/QXDbSource.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

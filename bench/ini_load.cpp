@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "foundation/IniFile_p.h"
-#include "platform/win32/FileSystem.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Profile.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string IniFile(int keys) {
     text += line;
   }
   const std::string path = (Folder() / ("keys" + std::to_string(keys) + ".ini")).string();
-  zeqx::WriteFileAtomically(path, text);
+  zeqx::WriteFileSafely(path, text);
   return made[keys] = path;
 }
 

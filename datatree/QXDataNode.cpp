@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void KeepUnloadableFile(const wchar_t* lpszFile) {
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
     if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
-      zeqx::WriteFileAtomically(copy, bytes, static_cast<unsigned>(mode));
+      zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode));
       return;
     }
     std::string kept;

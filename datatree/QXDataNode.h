@@ -141,7 +141,7 @@ class QXBASELIB_API CQXDataNode {
   // one; spaces inside are part of the names). The walk creates missing
   // nodes, for reads too; the addressed node lives for the one access. A
   // path operation answers what the key operation answers, and false when
-  // a node on the way cannot be had. Not reentrant: see SeparateString.
+  // a node on the way cannot be had.
   bool GetValue(const wchar_t* lpszPath, CString& strValue, CString strDefault);
   bool GetValue(const wchar_t* lpszPath, int& nValue, int nDefault);
   bool GetValue(const wchar_t* lpszPath, long& nValue, long nDefault);
@@ -183,7 +183,6 @@ class QXBASELIB_API CQXDataNode {
   // quotation marks keeps its separators and loses the marks; a mark after
   // a backslash is kept with it and ends nothing; a mark inside a token
   // begins the next one; a mark with no partner is an ordinary character.
-  // Works in static state shared by all calls: one thread at a time.
   int SeparateString(const wchar_t* lpszText, wchar_t chSeparator, CStringArray& arrTokens, bool bQuotes);
 
  private:

@@ -1,13 +1,13 @@
 // The ini-file cache over the profile functions.
 //
 // A load lists the file's sections into an array sized from the file, then
-// reads every section's keys and values through one static buffer. The
-// working state lives in function-local statics shared by all caches, which
-// is why loads are not reentrant.
+// reads every section's keys and values through a buffer of its own, so
+// caches on different threads never share working state.
 #include "foundation/IniFile_p.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -146,16 +146,12 @@ void CIniFile::Clear() {
 }
 
 bool CIniFile::ReadSection(const wchar_t* section, CIniSection* record, const wchar_t* path, bool upperKeys) {
-  static CStringArray keys;
-  static CStringArray values;
-  keys.RemoveAll();
-  values.RemoveAll();
+  CStringArray keys;
+  CStringArray values;
   record->m_mapKeys.RemoveAll();
 
   ReadKeyValues(section, keys, values, path);
   record->m_mapKeys.InitHashTable(static_cast<UINT>(keys.GetSize()));
-  // The working arrays are emptied before their next use, so the values
-  // can move into the record.
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     if (upperKeys) keys[i].MakeUpper();
     record->m_mapKeys[keys[i]] = std::move(values[i]);
@@ -164,22 +160,19 @@ bool CIniFile::ReadSection(const wchar_t* section, CIniSection* record, const wc
 }
 
 bool CIniFile::ReadKeyValues(const wchar_t* section, CStringArray& keys, CStringArray& values, const wchar_t* path) {
-  static CString sectionName;
-  static CString filePath;
-  static int count;
-  static wchar_t buffer[kValueBufferSize];
-  sectionName = section;
-  filePath = path;
+  // On the heap, not the stack: a host thread may have a small stack. Left
+  // unset, as every profile read terminates what it writes.
+  const std::unique_ptr<wchar_t[]> buffer(new wchar_t[kValueBufferSize]);
   values.RemoveAll();
 
-  count = static_cast<int>(keys.GetSize());
+  int count = static_cast<int>(keys.GetSize());
   if (count == 0) {
-    GetPrivateProfileStringW(sectionName, nullptr, L"", buffer, kValueBufferSize, filePath);
-    count = SplitMultiString(buffer, keys);
+    GetPrivateProfileStringW(section, nullptr, L"", buffer.get(), kValueBufferSize, path);
+    count = SplitMultiString(buffer.get(), keys);
   }
   for (int i = 0; i < count; ++i) {
-    GetPrivateProfileStringW(sectionName, keys[i], L"", buffer, kValueBufferSize, filePath);
-    values.Add(buffer);
+    GetPrivateProfileStringW(section, keys[i], L"", buffer.get(), kValueBufferSize, path);
+    values.Add(buffer.get());
   }
   return true;
 }

@@ -1,9 +1,6 @@
 // The ini-file cache: the sections and keys of one ini file held in memory,
 // looked up with names compared in upper case, and single keys written back
 // through the profile functions. Internal to the library.
-//
-// Loads share one set of working buffers (see IniFile.cpp), so one load at
-// a time in the whole module.
 #pragma once
 
 #include <cstddef>

@@ -35,18 +35,9 @@ bool ReadQXKeyValue(HKEY root, const wchar_t* path, const wchar_t* name, CString
 }
 
 bool WriteQXKeyValue(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text) {
-  // The last write's arguments stay here until the next write.
-  static CString keyPath;
-  static CString valueName;
-  static CString valueText;
-  keyPath = path;
-  valueName = name;
-  valueText = text;
-
   CRegKey key;
-  if (key.Create(root, keyPath, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
-    return false;
-  const bool set = key.SetKeyValue(L"", valueText, valueName) == ERROR_SUCCESS;
+  if (key.Create(root, path, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) return false;
+  const bool set = key.SetKeyValue(L"", text, name) == ERROR_SUCCESS;
   key.Close();
   return set;
 }
@@ -64,6 +55,9 @@ CString GetRegCompanyName() {
   return company;
 }
 
+// The software name and the version are read once and kept for the
+// module's life (a settings path does not change while it runs); the
+// language makes the first fill safe from any thread.
 CString GetRegSoftName() {
   static const CString softName = LookUpSystemName(L"SoftName");
   return softName;

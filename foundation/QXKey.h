@@ -6,8 +6,7 @@
 //
 // Every call returns true on success. A failed read leaves its
 // out-parameter as it was: the settings key or the value is missing, or the
-// value is longer than 2047 characters. Writes are not reentrant: one at a
-// time in the whole module.
+// value is longer than 2047 characters.
 #pragma once
 
 #include "foundation/QXBaseLibApi.h"

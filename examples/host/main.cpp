@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
 
 namespace {

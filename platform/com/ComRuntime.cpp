@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Registry.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 

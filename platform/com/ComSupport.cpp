@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <limits>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/OleAuto_p.h"
-#include "platform/win32/TextCodec.h"
 
 void _com_issue_error(HRESULT hr) { throw _com_error(hr); }
 

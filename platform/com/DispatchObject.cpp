@@ -7,11 +7,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/OleAuto_p.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
 
 namespace zeqx {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win32/FileSystem.h"
+#include "platform/base/FileSystem.h"
 #include "platform/win32/Module.h"
 
 namespace {

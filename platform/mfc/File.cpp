@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/win32/TextCodec.h"
 
 BOOL CFile::GetStatus(const wchar_t* path, CFileStatus& status) {
   if (path == nullptr || *path == L'\0') return FALSE;

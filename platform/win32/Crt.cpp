@@ -16,7 +16,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

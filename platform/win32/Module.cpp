@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Module_p.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 

@@ -18,10 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/FileSystem.h"
 #include "platform/win32/SettingsStore_p.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 
@@ -462,7 +463,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   // (as '?' or U+FFFD) in lines the write never touched.
   if (zeqx::EncodeText(doc->source, doc->encoding) != bytes) return FALSE;
   if (Edit(*doc, section, key, value)) {
-    if (!zeqx::WriteFileAtomically(path, Serialize(*doc))) return FALSE;
+    if (zeqx::WriteFileSafely(path, Serialize(*doc)) != 0) return FALSE;
     Index(*doc);
     if (!zeqx::GetFileStamp(path, stamp)) return TRUE;
   }

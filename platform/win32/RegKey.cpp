@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 CRegKey::~CRegKey() { Close(); }
 

@@ -16,7 +16,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/win32/FileSystem.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
 #include "platform/win32/RegistryHive_p.h"
 #include "platform/win32/SettingsStore_p.h"
 
@@ -263,7 +264,7 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
     // holds every name; a registry editor's UTF-16 export stays UTF-16.
     if (hive->encoding == zeqx::TextEncoding::Cp936) hive->encoding = zeqx::TextEncoding::Utf8;
     const std::string bytes = zeqx::EncodeText(zeqx::reg::WriteHive(*hive), hive->encoding);
-    if (!zeqx::WriteFileAtomically(branch.file, bytes, mode)) return FromErrno(errno, ERROR_CANTWRITE);
+    if (const int error = zeqx::WriteFileSafely(branch.file, bytes, mode)) return FromErrno(error, ERROR_CANTWRITE);
     if (!zeqx::GetFileStamp(branch.file, stamp)) stamp = FileStamp();
   }
   state.cache[branch.file] = CachedHive{stamp, hive};

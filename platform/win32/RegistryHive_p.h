@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/WinTypes.h"
 
 namespace zeqx {

@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 

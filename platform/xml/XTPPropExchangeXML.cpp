@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SafeSave.h"
+#include "platform/base/TextCodec.h"
 #include "platform/xml/XmlDocument_p.h"
 
 using zeqx::xml::Document;
@@ -120,7 +121,7 @@ BOOL CXTPPropExchangeXMLNode::LoadFromFile(const wchar_t* lpszPath) {
 
 BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatted) {
   if (!lpszPath || !*lpszPath) return FALSE;
-  return zeqx::WriteFileAtomically(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE));
+  return zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE)) == 0;
 }
 
 XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {

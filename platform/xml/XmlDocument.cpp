@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/TextCodec.h"
 
 namespace zeqx::xml {
 namespace {

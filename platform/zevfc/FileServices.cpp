@@ -1,7 +1,7 @@
 // The folder and file services over the shared file-system helpers.
 #include "platform/zevfc/FileServices.h"
 
-#include "platform/win32/FileSystem.h"
+#include "platform/base/FileSystem.h"
 
 bool IsFolderExist(const wchar_t* path) { return zeqx::IsDirectory(zeqx::NativePath(path)); }
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchObject.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADOInterfaces.h"
 #include "servers/ado/SqliteDatabase.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
 #include "servers/ado/ConnectionString.h"
 
 namespace zeqx::ado {

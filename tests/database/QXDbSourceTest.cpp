@@ -5,8 +5,8 @@
 
 #include "database/QXDbSource.h"
 #include "database/QXDbSource_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComRuntime.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

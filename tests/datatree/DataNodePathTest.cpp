@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

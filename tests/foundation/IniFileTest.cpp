@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/IniFile_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/MessageBox.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

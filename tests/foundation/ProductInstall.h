@@ -11,8 +11,8 @@
 
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/RegistryKey_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Module_p.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace zeqx_test {

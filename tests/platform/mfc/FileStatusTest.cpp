@@ -2,9 +2,9 @@
 // path and its size, and deleting a file.
 #include <gtest/gtest.h>
 
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <locale.h>
 #include <cwchar>
 
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Module_p.h"
-#include "platform/win32/TextCodec.h"
 
 namespace {
 

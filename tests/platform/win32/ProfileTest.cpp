@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Writers.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Profile.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Writers.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Registry.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

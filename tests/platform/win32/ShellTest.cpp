@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Shell.h"
-#include "platform/win32/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "support/TestSupport.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "platform/xml/XTPPropExchangeXML.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
 #include "support/TestSupport.h"
 

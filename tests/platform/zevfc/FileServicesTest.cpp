@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "platform/zevfc/FileServices.h"
 #include "support/TestSupport.h"
 

@@ -5,9 +5,9 @@
 
 #include <iterator>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ComSupport.h"
-#include "platform/win32/TextCodec.h"
 #include "platform/zevfc/ADOInterfaces.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
-// Whole-file reads, atomic replacement and existence tests over POSIX.
-#include "platform/win32/FileSystem.h"
+// Whole-file reads, paths and existence tests over POSIX.
+#include "platform/base/FileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,27 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 namespace zeqx {
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string NativePath(const wchar_t* path) { return path ? WideToUtf8(path) : std::string(); }
 
@@ -64,32 +47,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   ::close(fd);
   out.resize(used);
   bytes.swap(out);
-  return true;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(rng() % 1000000007);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  ok = ok && ::fchmod(fd, mode) == 0;  // the umask must not narrow an existing file's mode
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename is durable only once the folder's entries are on disk.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return true;
 }
 

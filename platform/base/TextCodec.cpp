@@ -1,6 +1,6 @@
 // UTF-8, UTF-16 and code page 936 conversions, written out for UTF and
 // through iconv for GBK.
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 
 #include <iconv.h>
 
