@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "database/QXDbSource.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "servers/ado/ConnectionString.h"
 #include "tests/fuzz/FuzzSupport.h"
 

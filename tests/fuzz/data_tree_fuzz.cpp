@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "datatree/QXDataNode.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

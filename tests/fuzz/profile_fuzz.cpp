@@ -8,7 +8,7 @@
 
 #include "platform/win32/Profile.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/TextCodec.h"
+#include "platform/base/TextCodec.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
