@@ -6,6 +6,7 @@
 #include "database/QXDbSource_p.h"
 #include "foundation/QXException.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Module.h"
 #include "platform/zevfc/ADODatabase.h"

@@ -2,12 +2,15 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -31,12 +34,24 @@ void KeepUnloadableFile(const wchar_t* lpszFile) {
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
     if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
-      zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode));
+      if (const int failed = zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode))) {
+        SetLastError(zeqx::Win32ErrorFromErrno(failed, ERROR_WRITE_FAULT));
+        std::fprintf(stderr, "ZeQx data tree: %s does not load and no copy of it could be kept (%s)\n", file.c_str(),
+                     std::strerror(failed));
+      }
       return;
     }
     std::string kept;
     if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return;
   }
+}
+
+// Writes the tree's document. The callers report nothing of their own, so
+// a file that cannot be written says so here (the last error tells why).
+void WriteDocument(CXTPPropExchangeXMLNode* node, const CString& file) {
+  if (node->SaveToFile(file, TRUE)) return;
+  std::fprintf(stderr, "ZeQx data tree: %s was not written (error %u)\n", zeqx::WideToUtf8(file.GetString()).c_str(),
+               static_cast<unsigned>(GetLastError()));
 }
 
 }  // namespace
@@ -73,13 +88,13 @@ void CQXDataNode::WriteToFile(CString strFile) {
   if (strFile.IsEmpty()) strFile = m_strFile;
   if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
   m_pNode->OnBeforeExchange();
-  m_pNode->SaveToFile(strFile, TRUE);
+  WriteDocument(m_pNode, strFile);
 }
 
 void CQXDataNode::Save() {
   if (!IsNodeReady()) return;
   if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  m_pNode->SaveToFile(m_strFile, TRUE);
+  WriteDocument(m_pNode, m_strFile);
 }
 
 bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {

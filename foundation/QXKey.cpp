@@ -5,6 +5,7 @@
 
 #include "foundation/IniFile_p.h"
 #include "foundation/QXKey_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/RegKey.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TextCodec.h"
 #include "platform/win32/RegKey.h"
 
 void CRegistryKey::Close() {

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -247,6 +248,18 @@ std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
     }
   }
   return std::string();
+}
+
+std::string TextToRegData(const wchar_t* text) {
+  std::string data = WideToUtf16Le(text ? text : L"");
+  data.append(2, '\0');
+  return data;
+}
+
+std::wstring RegDataToText(const unsigned char* data, size_t size) {
+  std::u16string units = Utf16LeUnits(std::string_view(reinterpret_cast<const char*>(data), size));
+  units.resize(std::min(units.size(), units.find(u'\0')));  // the text ends at its terminator
+  return Utf16ToWide(units);
 }
 
 }  // namespace zeqx

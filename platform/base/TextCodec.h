@@ -22,6 +22,14 @@ ZEQX_PLATFORM_API std::wstring Utf16ToWide(std::u16string_view text);
 ZEQX_PLATFORM_API std::string WideToUtf16Le(std::wstring_view text);
 ZEQX_PLATFORM_API std::u16string Utf16LeUnits(std::string_view bytes);
 
+// The REG_SZ bytes of text: UTF-16LE with the terminating NUL, (length + 1)
+// x 2 bytes, so registry byte counts match Windows exactly. NULL is empty.
+ZEQX_PLATFORM_API std::string TextToRegData(const wchar_t* text);
+// The text held in size bytes of registry data: the UTF-16LE code units up
+// to the first NUL, or up to the end of the data when it holds none (an odd
+// last byte is not a code unit and is ignored).
+ZEQX_PLATFORM_API std::wstring RegDataToText(const unsigned char* data, size_t size);
+
 // True when bytes are well-formed UTF-8.
 ZEQX_PLATFORM_API bool IsValidUtf8(std::string_view bytes);
 

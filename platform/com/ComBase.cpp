@@ -2,25 +2,18 @@
 #include "platform/com/ComBase.h"
 
 #include <cwchar>
+#include <string_view>
+
+#include "platform/base/TextRules.h"
 
 namespace {
 
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
 // Reads exactly `digits` hex digits at text[*pos].
 bool ReadHex(const wchar_t* text, size_t* pos, int digits, unsigned long long* value) {
-  *value = 0;
-  for (int i = 0; i < digits; ++i) {
-    const int d = HexDigit(text[*pos]);
-    if (d < 0) return false;
-    *value = (*value << 4) | static_cast<unsigned>(d);
-    ++*pos;
-  }
+  const size_t count = static_cast<size_t>(digits);
+  const std::wstring_view run(text + *pos, std::wcslen(text + *pos) < count ? 0 : count);
+  if (!zeqx::ParseHexNumber(run, count, *value)) return false;
+  *pos += count;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/base/Locale.h"
 #include "platform/com/OleAuto_p.h"
 #include "platform/win32/Crt.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/base/Locale.h"
 #include "platform/win32/Crt.h"
 
 namespace {

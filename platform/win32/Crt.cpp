@@ -16,20 +16,12 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/base/Locale.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
 
-// One locale object for the process, made on first use and never freed:
-// formatting may run from static destructors.
-locale_t CLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (l == static_cast<locale_t>(0)) l = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
-}
+using zeqx::CLocale;
 
 // Formats in the "C" locale on this thread for its lifetime, so that a
 // host's setlocale never turns the decimal point of a stored "%f" into a
@@ -252,10 +244,6 @@ bool PutConversion(std::wstring& out, const Spec& spec, va_list& args) {
 }  // namespace
 
 namespace zeqx {
-
-wchar_t ToUpperUnicode(wchar_t c) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale())); }
-wchar_t ToLowerUnicode(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale())); }
-bool IsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CLocale()) != 0; }
 
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {
   out.clear();

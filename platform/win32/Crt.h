@@ -40,22 +40,6 @@ ZEQX_PLATFORM_API int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count
 
 namespace zeqx {
 
-// Full Unicode case mapping through a private "C.UTF-8" locale object, so
-// that the host's global locale never changes the result.
-ZEQX_PLATFORM_API wchar_t ToUpperUnicode(wchar_t c);
-ZEQX_PLATFORM_API wchar_t ToLowerUnicode(wchar_t c);
-
-// The same; ASCII, which most names are, is mapped inline (the locale maps
-// exactly the ASCII letters and nothing else below 0x80).
-inline wchar_t ToUpper(wchar_t c) {
-  if (c < 0 || c >= 0x80) return ToUpperUnicode(c);
-  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-}
-inline wchar_t ToLower(wchar_t c) {
-  if (c < 0 || c >= 0x80) return ToLowerUnicode(c);
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
 // Formats with the Windows rules into out (replacing its contents): "%s"
 // and "%c" take wide arguments, "%S" and "%C" narrow (UTF-8) ones, and a
 // byte or character that is not text shows as U+FFFD, so every argument
@@ -63,9 +47,4 @@ inline wchar_t ToLower(wchar_t c) {
 // when the result would pass 2^26 characters.
 ZEQX_PLATFORM_API bool FormatWide(std::wstring& out, const wchar_t* format, va_list args);
 
-}  // namespace zeqx
-
-namespace zeqx {
-// Unicode white space, by the same locale object.
-ZEQX_PLATFORM_API bool IsSpace(wchar_t c);
 }  // namespace zeqx

@@ -8,6 +8,7 @@
 #include "platform/win32/Profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <deque>
 #include <iterator>
@@ -18,11 +19,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/FileLock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/TextRules.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/SettingsStore_p.h"
+#include "platform/win32/LastError.h"
 
 namespace {
 
@@ -31,13 +35,8 @@ using zeqx::TextEncoding;
 
 const size_t kMaxCachedFiles = 64;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::wstring_view Trim(std::wstring_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using zeqx::IsBlank;
+using zeqx::Trim;
 
 std::wstring_view StripQuotes(std::wstring_view s) {
   if (s.size() >= 2 && s.front() == s.back() && (s.front() == L'"' || s.front() == L'\''))
@@ -405,7 +404,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
       return CopyText(e->value, buffer, size);
     std::wstring_view fallback = defaultValue ? defaultValue : L"";
-    while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+    fallback = zeqx::TrimRight(fallback);
     return CopyText(fallback, buffer, size);
   });
 }
@@ -453,7 +452,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 
   const std::string folder = zeqx::FolderOf(path);
   zeqx::ExclusiveLock lock(folder, true);
-  if (!lock.held()) return FALSE;
+  if (!lock.held()) {
+    SetLastError(zeqx::Win32ErrorFromErrno(errno, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
   FileStamp stamp;
   if (!zeqx::GetFileStamp(path, stamp)) return FALSE;
   std::string bytes;
@@ -463,7 +465,11 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   // (as '?' or U+FFFD) in lines the write never touched.
   if (zeqx::EncodeText(doc->source, doc->encoding) != bytes) return FALSE;
   if (Edit(*doc, section, key, value)) {
-    if (zeqx::WriteFileSafely(path, Serialize(*doc)) != 0) return FALSE;
+    // A read-only file is refused, never replaced, as Windows refuses it.
+    if (const int error = zeqx::WriteFileSafely(path, Serialize(*doc))) {
+      SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
+      return FALSE;
+    }
     Index(*doc);
     if (!zeqx::GetFileStamp(path, stamp)) return TRUE;
   }

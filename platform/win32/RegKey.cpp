@@ -1,9 +1,5 @@
-// The registry key holder over the registry functions, and the REG_SZ data
-// form shared by every reader and writer of text values.
+// The registry key holder over the registry functions.
 #include "platform/win32/RegKey.h"
-
-#include <algorithm>
-#include <string_view>
 
 #include "platform/base/TextCodec.h"
 
@@ -39,19 +35,3 @@ LONG CRegKey::Close() {
   m_hKey = nullptr;
   return result;
 }
-
-namespace zeqx {
-
-std::string TextToRegData(const wchar_t* text) {
-  std::string data = WideToUtf16Le(text ? text : L"");
-  data.append(2, '\0');
-  return data;
-}
-
-std::wstring RegDataToText(const BYTE* data, DWORD size) {
-  std::u16string units = Utf16LeUnits(std::string_view(reinterpret_cast<const char*>(data), size));
-  units.resize(std::min(units.size(), units.find(u'\0')));  // the text ends at its terminator
-  return Utf16ToWide(units);
-}
-
-}  // namespace zeqx

@@ -1,9 +1,6 @@
-// ATL's registry key holder, as far as the library uses it, and the REG_SZ
-// data form: text is stored as UTF-16LE code units and a terminating NUL,
-// (length + 1) x 2 bytes, so registry byte counts match Windows exactly.
+// ATL's registry key holder, as far as the library uses it. Text values are
+// stored in the REG_SZ form of TextCodec.h (TextToRegData).
 #pragma once
-
-#include <string>
 
 #include "platform/PlatformApi.h"
 #include "platform/win32/Registry.h"
@@ -34,14 +31,3 @@ class ZEQX_PLATFORM_API CRegKey {
 
   HKEY m_hKey = nullptr;
 };
-
-namespace zeqx {
-
-// The REG_SZ bytes of text: UTF-16LE with the terminating NUL.
-ZEQX_PLATFORM_API std::string TextToRegData(const wchar_t* text);
-// The text held in size bytes of registry data: the UTF-16LE code units up
-// to the first NUL, or up to the end of the data when it holds none (an odd
-// last byte is not a code unit and is ignored).
-ZEQX_PLATFORM_API std::wstring RegDataToText(const BYTE* data, DWORD size);
-
-}  // namespace zeqx

@@ -4,7 +4,6 @@
 // it now is.
 #include "platform/win32/Registry.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +15,11 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/base/FileLock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Locale.h"
 #include "platform/base/SafeSave.h"
 #include "platform/win32/RegistryHive_p.h"
-#include "platform/win32/SettingsStore_p.h"
 
 namespace {
 
@@ -69,27 +69,14 @@ std::string HiveFile(HiveId id) {
   const char* dir = std::getenv("ZEQX_REGISTRY_DIR");
   if (dir && *dir) return std::string(dir) + (id == HiveId::Machine ? "/HKLM.reg" : "/HKCU.reg");
   if (id == HiveId::Machine) return "/etc/zeqx/registry/HKLM.reg";
-  std::string base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    if (!home || !*home) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : "";
-    }
-    base = std::string(home) + "/.config";
-  }
-  return base + "/zeqx/registry/HKCU.reg";
+  // Without a configuration folder the user has no hive: reads find it
+  // empty and changes are refused (Change).
+  const std::string config = zeqx::UserConfigFolder();
+  return config.empty() ? std::string() : config + "/zeqx/registry/HKCU.reg";
 }
 
 bool IsPredefined(HKEY key) {
   return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
-}
-
-LONG FromErrno(int error, LONG otherwise) {
-  return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : otherwise;
 }
 
 bool HasLineBreak(std::wstring_view name) { return name.find_first_of(L"\r\n") != std::wstring_view::npos; }
@@ -142,7 +129,7 @@ HKEY NewHandle(State& state, std::vector<Branch> branches) {
 LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hive& hive, bool forChange = false) {
   if (!stamp.exists) return ERROR_SUCCESS;
   std::string bytes;
-  if (!zeqx::ReadWholeFile(file, bytes)) return errno == ENOENT ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
+  if (!zeqx::ReadWholeFile(file, bytes)) return errno == ENOENT ? ERROR_SUCCESS : zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD);
   std::string error;
   const std::wstring text = zeqx::DecodeText(bytes, &hive.encoding);
   if (zeqx::reg::ParseHive(text, hive, error)) {
@@ -163,7 +150,7 @@ LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hiv
 // The hive of a branch as its file now is, parsed again only when the file
 // changed.
 LONG Load(State& state, const Branch& branch, std::shared_ptr<const Hive>& hive, FileStamp& stamp) {
-  if (!zeqx::GetFileStamp(branch.file, stamp)) return FromErrno(errno, ERROR_CANTREAD);
+  if (!zeqx::GetFileStamp(branch.file, stamp)) return zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD);
   const auto it = state.cache.find(branch.file);
   if (it != state.cache.end() && it->second.stamp == stamp) {
     hive = it->second.hive;
@@ -246,14 +233,15 @@ LONG NoClass(LPWSTR keyClass, LPDWORD classLength) {
 // changed by edit, written to a temporary file and renamed into place. edit
 // says whether it changed anything; nothing is written when it did not.
 LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, bool&)>& edit) {
+  if (branch.file.empty()) return ERROR_PATH_NOT_FOUND;
   const std::string folder = zeqx::FolderOf(branch.file);
-  if (!zeqx::CreateDirectories(folder)) return FromErrno(errno, ERROR_CANTWRITE);
+  if (!zeqx::CreateDirectories(folder)) return zeqx::Win32ErrorFromErrno(errno, ERROR_CANTWRITE);
   const mode_t mode = branch.hive == HiveId::User ? 0600 : 0644;
   zeqx::ExclusiveLock lock(branch.file + ".lock", false, mode);
-  if (!lock.held()) return FromErrno(errno, ERROR_CANTWRITE);
+  if (!lock.held()) return zeqx::Win32ErrorFromErrno(errno, ERROR_CANTWRITE);
 
   FileStamp stamp;
-  if (!zeqx::GetFileStamp(branch.file, stamp)) return FromErrno(errno, ERROR_CANTREAD);
+  if (!zeqx::GetFileStamp(branch.file, stamp)) return zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD);
   auto hive = std::make_shared<Hive>(RootName(branch.hive));
   LONG result = ReadHive(state, branch.file, stamp, *hive, true);
   if (result != ERROR_SUCCESS) return result;
@@ -264,7 +252,7 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
     // holds every name; a registry editor's UTF-16 export stays UTF-16.
     if (hive->encoding == zeqx::TextEncoding::Cp936) hive->encoding = zeqx::TextEncoding::Utf8;
     const std::string bytes = zeqx::EncodeText(zeqx::reg::WriteHive(*hive), hive->encoding);
-    if (const int error = zeqx::WriteFileSafely(branch.file, bytes, mode)) return FromErrno(error, ERROR_CANTWRITE);
+    if (const int error = zeqx::WriteFileSafely(branch.file, bytes, mode)) return zeqx::Win32ErrorFromErrno(error, ERROR_CANTWRITE);
     if (!zeqx::GetFileStamp(branch.file, stamp)) stamp = FileStamp();
   }
   state.cache[branch.file] = CachedHive{stamp, hive};

@@ -1,9 +1,10 @@
 // The hive model and its export-format reader and writer.
 #include <cwchar>
 
+#include "platform/base/Locale.h"
+#include "platform/base/TextRules.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/RegistryHive_p.h"
-#include "platform/win32/SettingsStore_p.h"
 
 namespace zeqx {
 namespace reg {
@@ -11,37 +12,6 @@ namespace {
 
 const wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
 const size_t kBytesPerLine = 24;  // hex data wraps like the registry editor's export
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::wstring_view TrimLeft(std::wstring_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::wstring_view TrimRight(std::wstring_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
-// Reads 1 to maxDigits hex digits that make up all of s.
-bool ParseHexNumber(std::wstring_view s, size_t maxDigits, unsigned long long& out) {
-  if (s.empty() || s.size() > maxDigits) return false;
-  out = 0;
-  for (wchar_t c : s) {
-    const int d = HexDigit(c);
-    if (d < 0) return false;
-    out = out << 4 | static_cast<unsigned>(d);
-  }
-  return true;
-}
 
 // A quoted text from s[pos] == '"'; a backslash takes the next character
 // literally. pos ends after the closing quote.
@@ -62,12 +32,12 @@ bool ReadQuoted(std::wstring_view s, size_t& pos, std::wstring& out) {
 
 bool ParseHexBytes(std::wstring_view s, std::string& out) {
   out.clear();
-  s = TrimRight(TrimLeft(s));
+  s = Trim(s);
   if (s.empty()) return true;
   for (;;) {
     const size_t comma = s.find(L',');
     unsigned long long byte;
-    if (!ParseHexNumber(TrimRight(TrimLeft(s.substr(0, comma))), 2, byte)) return false;
+    if (!ParseHexNumber(Trim(s.substr(0, comma)), 2, byte)) return false;
     out += static_cast<char>(byte);
     if (comma == std::wstring_view::npos) return true;
     s.remove_prefix(comma + 1);
@@ -157,7 +127,7 @@ class Parser {
   bool Run(std::string& error) {
     bool headerSeen = false;
     for (m_at = 0; m_at < m_lines.size(); ++m_at) {
-      const std::wstring_view line = TrimRight(TrimLeft(m_lines[m_at]));
+      const std::wstring_view line = Trim(m_lines[m_at]);
       if (line.empty() || line.front() == L';') continue;
       const char* why = nullptr;
       if (!headerSeen) {

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -11,16 +10,6 @@
 #include "platform/base/TextCodec.h"
 
 namespace {
-
-// Empty when neither variable gives a folder. A relative $XDG_CONFIG_HOME
-// is ignored, as the XDG base directories ask.
-std::string ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return std::string(home) + "/.config";
-  return std::string();
-}
 
 // The XDG base directories ask for a missing folder to be made private to
 // its user (0700); its missing parents get the usual mode.
@@ -38,7 +27,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
   if ((csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return FALSE;
   create = create || (csidl & CSIDL_FLAG_CREATE) != 0;
 
-  std::string folder = ConfigHome();
+  std::string folder = zeqx::UserConfigFolder();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::wstring wide = zeqx::Utf8ToWide(folder);
   if (folder.empty() || wide.size() >= MAX_PATH) return FALSE;

@@ -8,6 +8,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/TextRules.h"
+#include "platform/win32/LastError.h"
 #include "platform/xml/XmlDocument_p.h"
 
 using zeqx::xml::Document;
@@ -33,19 +35,11 @@ class Utf8Name {
   std::string m_other;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The whole text, blanks around it and a leading '+' aside, must be the
 // number.
 template <class Value>
 bool ParseNumber(std::string_view text, Value& value) {
-  text = TrimBlanks(text);
+  text = zeqx::Trim(text, zeqx::Blanks::SpaceTabLineEnd);
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);  // from_chars takes no '+'
   Value parsed{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -120,8 +114,16 @@ BOOL CXTPPropExchangeXMLNode::LoadFromFile(const wchar_t* lpszPath) {
 }
 
 BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatted) {
-  if (!lpszPath || !*lpszPath) return FALSE;
-  return zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE)) == 0;
+  if (!lpszPath || !*lpszPath) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  // A read-only file is refused, never replaced, as Windows refuses it.
+  if (const int error = zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE))) {
+    SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {

@@ -1,22 +1,18 @@
 // The OLE DB connection-string reader.
 #include "servers/ado/ConnectionString.h"
 
+#include "platform/base/TextRules.h"
 #include "platform/win32/Crt.h"
 
 namespace zeqx::ado {
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
+// Blanks here include line ends: a connection string may be wrapped.
 void SkipBlanks(std::wstring_view text, size_t& at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
+  while (at < text.size() && IsBlank(text[at], Blanks::SpaceTabLineEnd)) ++at;
 }
 
-std::wstring TrimRight(std::wstring_view text) {
-  size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return std::wstring(text.substr(0, end));
-}
+std::wstring TrimBlanksRight(std::wstring_view text) { return std::wstring(TrimRight(text, Blanks::SpaceTabLineEnd)); }
 
 }  // namespace
 
@@ -34,7 +30,7 @@ bool ConnectionString::Parse(std::wstring_view text, std::wstring* error) {
     std::wstring name;
     for (;;) {
       if (at == text.size() || text[at] == L';') {
-        *error = L"attribute without '=': " + TrimRight(name);
+        *error = L"attribute without '=': " + TrimBlanksRight(name);
         return false;
       }
       if (text[at] == L'=') {
@@ -48,7 +44,7 @@ bool ConnectionString::Parse(std::wstring_view text, std::wstring* error) {
       }
       name += text[at++];
     }
-    name = TrimRight(name);
+    name = TrimBlanksRight(name);
     if (name.empty()) {
       *error = L"attribute without a name";
       return false;
@@ -80,7 +76,7 @@ bool ConnectionString::Parse(std::wstring_view text, std::wstring* error) {
       }
     } else {
       const size_t end = text.find(L';', at);
-      value = TrimRight(text.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at));
+      value = TrimBlanksRight(text.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at));
       at = end == std::wstring_view::npos ? text.size() : end;
     }
     if (at < text.size()) ++at;  // the ';'

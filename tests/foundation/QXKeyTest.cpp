@@ -8,6 +8,7 @@
 
 #include "foundation/QXKey.h"
 #include "foundation/QXKey_p.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/RegKey.h"
 #include "support/TestSupport.h"
 

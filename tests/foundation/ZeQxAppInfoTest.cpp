@@ -222,8 +222,11 @@ TEST_F(AppInfoTest, UserDataFolderWithoutApplicationData) {
   CZeQxAppInfo info;
   ASSERT_TRUE(info.ReadAppInfo());
   {
-    zeqx_test::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    zeqx_test::ScopedEnv home("HOME", nullptr);
+    // A configuration folder whose path does not fit MAX_PATH: there is no
+    // application-data folder. (Without HOME the account's home folder is
+    // used, so that no longer makes one missing.)
+    const std::string tooLong = "/" + std::string(300, 'x');
+    zeqx_test::ScopedEnv xdg("XDG_CONFIG_HOME", tooLong.c_str());
     EXPECT_EQ(info.GetUserDataFloder(), L"");
   }
   // The folder is created when missing, as the application-data folder.

@@ -1,12 +1,11 @@
 // The C runtime's wide helpers: bounded formatting that always terminates,
-// number reading, and the text codecs.
+// number reading and case-blind comparison.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <locale.h>
 #include <cwchar>
 
-#include "platform/base/TextCodec.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
 #include "support/TestSupport.h"
@@ -122,25 +121,6 @@ TEST(Crt, CaseBlindComparison) {
   EXPECT_EQ(_wcsicmp(L"Ωmega", L"ωMEGA"), 0);
   EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
   EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
-}
-
-TEST(TextCodec, RoundTripsAndDetection) {
-  const std::wstring text = L"Zel Kor 中文 \U0001F600";
-  EXPECT_EQ(zeqx::Utf8ToWide(zeqx::WideToUtf8(text)), text);
-  EXPECT_EQ(zeqx::Utf16ToWide(zeqx::WideToUtf16(text)), text);
-  EXPECT_EQ(zeqx::WideToUtf16(L"\U0001F600").size(), 2u);
-  EXPECT_EQ(zeqx::Utf8ToWide("a\xFF" "b"), L"a\xFFFD" L"b");
-
-  using zeqx::TextEncoding;
-  for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom,
-                           TextEncoding::Utf16BeBom, TextEncoding::Cp936}) {
-    const std::wstring sample = L"[节]\r\n键=值\r\n";
-    TextEncoding seen;
-    EXPECT_EQ(zeqx::DecodeText(zeqx::EncodeText(sample, enc), &seen), sample);
-    EXPECT_EQ(seen, enc);
-  }
-  EXPECT_EQ(zeqx::WideToCp936(L"中"), "\xD6\xD0");
-  EXPECT_EQ(zeqx::WideToCp936(L"a\U0001F600b"), "a?b");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // table, the list forms, integers, and writes that keep a file's encoding,
 // line ends, comments and order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "Writers.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/Profile.h"
 #include "support/TestSupport.h"
 
@@ -236,6 +238,23 @@ TEST_F(Profile, WritesKeepTheRestOfTheFile) {
                                  zeqx_test::ShellQuote(m_dir.file("w.ini")), &out),
             0);
   EXPECT_EQ(out, "800 值\n");
+}
+
+// A read-only ini file in a writable folder is refused as Windows refuses
+// it, never replaced by a rename; a missing folder is no file to create.
+TEST_F(Profile, RefusedWritesLeaveTheFileAndSayWhy) {
+  const std::wstring file = Sample();
+  ASSERT_EQ(::chmod(m_dir.file("sample.ini").c_str(), 0444), 0);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(L"View", L"Width", L"1", file.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadFile(m_dir.file("sample.ini")), kSample);
+  wchar_t value[16];
+  EXPECT_EQ(GetPrivateProfileStringW(L"View", L"Width", L"", value, 16, file.c_str()), 3u);
+  EXPECT_STREQ(value, L"640");
+
+  EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"v", Path("missing/new.ini").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(Profile, NewFilesAndEncodings) {

@@ -119,6 +119,19 @@ TEST_F(Registry, CreateOpenQuerySetOnBothHives) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A read-only hive is refused as Windows refuses the write, and stays as
+// it was; a hive that cannot be changed still reads.
+TEST_F(Registry, AReadOnlyHiveRefusesChanges) {
+  HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Zel Kor");
+  ASSERT_EQ(Set(key, L"kept", REG_SZ, Sz(L"old")), ERROR_SUCCESS);
+  const std::string before = ReadFile(Hkcu());
+  ASSERT_EQ(::chmod(Hkcu().c_str(), 0400), 0);
+  EXPECT_EQ(Set(key, L"kept", REG_SZ, Sz(L"new")), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadFile(Hkcu()), before);
+  EXPECT_EQ(Get(key, L"kept"), std::make_pair(DWORD(REG_SZ), Sz(L"old")));
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
 TEST_F(Registry, CallingErrors) {
   HKEY key = Create(HKEY_CURRENT_USER, L"A");
   DWORD size = 0;

@@ -1,10 +1,13 @@
 // The roaming application-data folder: where it is found, when it is
 // created, and when there is none.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/TextCodec.h"
 #include "platform/win32/Shell.h"
 #include "support/TestSupport.h"
@@ -24,8 +27,7 @@ TEST(Shell, AppDataFollowsXdgThenHome) {
     const char* expected;  // nullptr: no folder
   } cases[] = {
       {"xdg", "home", "xdg"},         {"xdg///", "home", "xdg"}, {nullptr, "home", "home/.config"},
-      {"", "home", "home/.config"},   {nullptr, "", nullptr},    {nullptr, nullptr, nullptr},
-      {"./relative", "home", "home/.config"},
+      {"", "home", "home/.config"},   {"./relative", "home", "home/.config"},
   };
   for (const auto& c : cases) {
     // An empty name stays empty: a variable that is set but empty.
@@ -43,6 +45,24 @@ TEST(Shell, AppDataFollowsXdgThenHome) {
       EXPECT_EQ(path, Wide(temp.file(c.expected)));
       EXPECT_TRUE(zeqx_test::FileExists(temp.file(c.expected)));
     }
+  }
+}
+
+// A process without HOME (a service, a cron job) finds the folder of its
+// account, as the registry does for the user's hive.
+TEST(Shell, WithoutHomeTheAccountsFolder) {
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string expected = std::string(account->pw_dir) + "/.config";
+  for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnv xdgEnv("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv homeEnv("HOME", home);
+    EXPECT_EQ(zeqx::UserConfigFolder(), expected);
+    wchar_t path[MAX_PATH] = L"junk";
+    struct stat st;
+    const bool exists = ::stat(expected.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    EXPECT_EQ(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE) != FALSE, exists);
+    EXPECT_EQ(path, exists ? Wide(expected) : std::wstring());
   }
 }
 

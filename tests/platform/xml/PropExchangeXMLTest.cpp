@@ -1,12 +1,14 @@
 // The XML exchange node and its DOM: sections over one shared document,
 // value text forms, file encodings and the lifetime of removed nodes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "platform/xml/XTPPropExchangeXML.h"
 #include "support/TestSupport.h"
 
@@ -191,6 +193,15 @@ TEST(PropExchangeXML, SavesTheWholeDocumentIndentedAsUtf8) {
 
   EXPECT_FALSE(root->SaveToFile(L"", TRUE));
   EXPECT_FALSE(root->SaveToFile(zeqx::Utf8ToWide(dir.file("no/such/dir/f.xml")).c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  // A read-only data file in a writable folder is refused, not replaced.
+  const std::string locked = dir.file("locked.xml");
+  zeqx_test::WriteFile(locked, "<Boot old=\"1\"/>");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  EXPECT_FALSE(root->SaveToFile(zeqx::Utf8ToWide(locked).c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(zeqx_test::ReadFile(locked), "<Boot old=\"1\"/>");
 }
 
 TEST(PropExchangeXML, LoadsUtf16AndUtf8AndRefusesWhatIsNoXml) {

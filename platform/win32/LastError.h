@@ -1,0 +1,40 @@
+// The thread's last error (SetLastError/GetLastError), the Win32 error codes
+// the layers answer with, and how a POSIX errno value becomes one.
+#pragma once
+
+#include "platform/PlatformApi.h"
+#include "platform/win32/WinTypes.h"
+
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_DISK_FULL 112L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_FILE_TOO_LARGE 223L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADDB 1009L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_KEY_DELETED 1018L
+
+// Per thread, 0 when a thread starts.
+ZEQX_PLATFORM_API void SetLastError(DWORD error);
+ZEQX_PLATFORM_API DWORD GetLastError();
+
+namespace zeqx {
+
+// The Win32 error that Windows gives where POSIX gives error: a read-only
+// or unwritable target is ERROR_ACCESS_DENIED (a folder in a file's place
+// too, as on Windows), a missing folder ERROR_PATH_NOT_FOUND, a full disk
+// ERROR_DISK_FULL, a file over the size limit ERROR_FILE_TOO_LARGE, ...;
+// otherwise for the rest.
+ZEQX_PLATFORM_API LONG Win32ErrorFromErrno(int error, LONG otherwise);
+
+}  // namespace zeqx
