@@ -1,5 +1,5 @@
-// The COM runtime: apartments, activation of in-process servers and their
-// registration.
+// The COM runtime: apartments and the activation of in-process servers
+// (their registration is in ComServer.h).
 //
 // Apartments are counted per thread: the first CoInitialize(Ex) of a thread
 // gives S_OK, each further one of the same model S_FALSE, one of the other
@@ -10,13 +10,6 @@
 // CLSID\{...}\InprocServer32 the server library. The library is loaded with
 // dlopen on first use and kept loaded for the life of the process; its
 // exported DllGetClassObject gives the class factory.
-//
-// Registration: a server library exports DllRegisterServer and
-// DllUnregisterServer, which call RegisterServerClass/UnregisterServerClass
-// below for each class they serve. Those write under
-// HKEY_LOCAL_MACHINE\SOFTWARE\Classes by default, or under
-// HKEY_CURRENT_USER\SOFTWARE\Classes after SetRegistrationScope(User); the
-// zeqx-regsvr tool chooses with its --user option.
 #pragma once
 
 #include "platform/com/ComBase.h"
@@ -26,9 +19,8 @@
 
 typedef CLSID* LPCLSID;
 
-// The entry points a server library exports.
+// The entry point that activation calls in a server library.
 typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID iid, void** object);
-typedef HRESULT (*LPFNREGISTERSERVER)();
 
 extern "C" {
 ZEQX_PLATFORM_API HRESULT CoInitialize(LPVOID reserved);
@@ -54,25 +46,3 @@ ZEQX_PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWOR
 // run from creation on, so this only checks the argument.
 ZEQX_PLATFORM_API HRESULT OleRun(IUnknown* object);
 }
-
-namespace zeqx {
-
-enum class RegistrationScope { Machine, User };
-
-// Where RegisterServerClass and UnregisterServerClass write, for the whole
-// process.
-ZEQX_PLATFORM_API void SetRegistrationScope(RegistrationScope scope);
-
-// Writes ProgID (description) with ProgID\CLSID, and CLSID\{...}
-// (description) with ProgID and InprocServer32 (the absolute path of the
-// library that holds addressInLibrary, ThreadingModel "Apartment").
-// SELFREG_E_CLASS when the registry refuses a write.
-ZEQX_PLATFORM_API HRESULT RegisterServerClass(REFCLSID clsid, LPCWSTR progId, LPCWSTR description,
-                                              const void* addressInLibrary);
-// Removes what RegisterServerClass wrote; keys that are already gone are no
-// failure.
-ZEQX_PLATFORM_API HRESULT UnregisterServerClass(REFCLSID clsid, LPCWSTR progId);
-
-}  // namespace zeqx
-
-#define SELFREG_E_CLASS static_cast<HRESULT>(0x80040201L)

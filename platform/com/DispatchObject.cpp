@@ -1,19 +1,29 @@
-// Table-driven IDispatch for server objects, their class factory and the
-// call journal.
+// Table-driven IDispatch for server objects.
 #include "platform/com/DispatchObject.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/DispatchJournal.h"
 #include "platform/com/OleAuto_p.h"
-#include "platform/mfc/Exceptions.h"
 #include "platform/win32/Crt.h"
 
 namespace zeqx {
+namespace {
+
+// Answered by every DispatchObject and by nothing else: the only way from
+// an IUnknown to the object behind it. {6F3C2A90-54E1-4B7D-A1C8-2E9D0B7F5C31}
+constexpr IID kIID_OwnObject = {0x6F3C2A90, 0x54E1, 0x4B7D, {0xA1, 0xC8, 0x2E, 0x9D, 0x0B, 0x7F, 0x5C, 0x31}};
+
+std::atomic<ForeignExceptionTranslator> g_translator{nullptr};
+
+}  // namespace
+
+void SetForeignExceptionTranslator(ForeignExceptionTranslator translator) { g_translator.store(translator); }
 
 // --- DispatchCall
 
@@ -23,11 +33,23 @@ bool DispatchCall::IsMissing(UINT i) const {
   return i >= m_count || (m_args[i].vt == VT_ERROR && m_args[i].scode == DISP_E_PARAMNOTFOUND);
 }
 
+HRESULT DispatchCall::Refuse(UINT i, HRESULT hr) {
+  if (m_argError != nullptr && i < m_count) *m_argError = m_params.cArgs - 1 - i;
+  return hr;
+}
+
 HRESULT DispatchCall::Converted(UINT i, VARTYPE vt, VARIANT& out) {
   HRESULT hr = IsMissing(i) ? DISP_E_PARAMNOTFOUND : VariantChangeType(&out, &m_args[i], 0, vt);
-  if (FAILED(hr) && m_argError != nullptr && i < m_count) *m_argError = m_params.cArgs - 1 - i;
   if (hr == E_NOINTERFACE || hr == DISP_E_BADVARTYPE) hr = DISP_E_TYPEMISMATCH;
-  return hr;
+  return FAILED(hr) ? Refuse(i, hr) : hr;
+}
+
+HRESULT DispatchCall::GetOwnObject(UINT i, DispatchObject*& out) {
+  if (IsMissing(i)) return Refuse(i, DISP_E_PARAMNOTFOUND);
+  const VARIANT& arg = m_args[i];
+  // The caller's argument holds the object for the whole call.
+  out = arg.vt == VT_DISPATCH || arg.vt == VT_UNKNOWN ? DispatchObject::Own(arg.punkVal) : nullptr;
+  return out != nullptr ? S_OK : Refuse(i, DISP_E_TYPEMISMATCH);
 }
 
 HRESULT DispatchCall::Get(UINT i, VARTYPE vt, _variant_t& out) { return Converted(i, vt, out); }
@@ -118,79 +140,6 @@ const DispatchMember* DispatchTable::FindName(const wchar_t* name) const {
   return nullptr;
 }
 
-// --- Journal
-
-DispatchJournal& DispatchJournal::Instance() {
-  static DispatchJournal* journal = new DispatchJournal();  // outlives every object, at exit too
-  return *journal;
-}
-
-void DispatchJournal::Start() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_entries.clear();
-  m_recording.store(true);
-}
-
-void DispatchJournal::Stop() { m_recording.store(false); }
-
-std::vector<DispatchJournalEntry> DispatchJournal::Entries() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_entries;
-}
-
-void DispatchJournal::Record(DispatchJournalEntry entry) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_recording.load()) m_entries.push_back(std::move(entry));
-}
-
-std::wstring VarTypeName(VARTYPE vt) {
-  static const struct {
-    VARTYPE vt;
-    const wchar_t* name;
-  } kNames[] = {{VT_EMPTY, L"VT_EMPTY"}, {VT_NULL, L"VT_NULL"},       {VT_I2, L"VT_I2"},
-                {VT_I4, L"VT_I4"},       {VT_R4, L"VT_R4"},           {VT_R8, L"VT_R8"},
-                {VT_CY, L"VT_CY"},       {VT_DATE, L"VT_DATE"},       {VT_BSTR, L"VT_BSTR"},
-                {VT_DISPATCH, L"VT_DISPATCH"}, {VT_ERROR, L"VT_ERROR"}, {VT_BOOL, L"VT_BOOL"},
-                {VT_VARIANT, L"VT_VARIANT"}, {VT_UNKNOWN, L"VT_UNKNOWN"}, {VT_DECIMAL, L"VT_DECIMAL"},
-                {VT_I1, L"VT_I1"},       {VT_UI1, L"VT_UI1"},         {VT_UI2, L"VT_UI2"},
-                {VT_UI4, L"VT_UI4"},     {VT_I8, L"VT_I8"},           {VT_UI8, L"VT_UI8"},
-                {VT_INT, L"VT_INT"},     {VT_UINT, L"VT_UINT"}};
-  std::wstring prefix;
-  if ((vt & VT_BYREF) != 0) prefix += L"VT_BYREF|";
-  if ((vt & VT_ARRAY) != 0) prefix += L"VT_ARRAY|";
-  const VARTYPE base = static_cast<VARTYPE>(vt & VT_TYPEMASK);
-  for (const auto& n : kNames) {
-    if (n.vt == base) return prefix + n.name;
-  }
-  wchar_t buffer[16];
-  std::swprintf(buffer, 16, L"0x%04X", static_cast<unsigned>(base));
-  return prefix + buffer;
-}
-
-namespace {
-
-std::wstring ValueText(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_EMPTY: return L"";
-    case VT_ERROR: {
-      wchar_t buffer[16];
-      std::swprintf(buffer, 16, L"0x%08X", static_cast<unsigned>(value.scode));
-      return buffer;
-    }
-    case VT_DISPATCH:
-    case VT_UNKNOWN: return value.punkVal != nullptr ? L"(object)" : L"(null)";
-    default: break;
-  }
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &value, VARIANT_NOVALUEPROP, VT_BSTR))) return L"?";
-  std::wstring result(text.bstrVal != nullptr ? text.bstrVal : L"", SysStringLen(text.bstrVal));
-  VariantClear(&text);
-  return result;
-}
-
-}  // namespace
-
 // --- DispatchObject
 
 HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
@@ -200,9 +149,24 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IDispatch*>(this);
     return S_OK;
   }
+  if (iid == kIID_OwnObject) {
+    AddRef();
+    *object = this;
+    return S_OK;
+  }
   *object = nullptr;
   return E_NOINTERFACE;
 }
+
+DispatchObject* DispatchObject::Own(IUnknown* object) {
+  void* own = nullptr;
+  if (object == nullptr || FAILED(object->QueryInterface(kIID_OwnObject, &own)) || own == nullptr) return nullptr;
+  auto* result = static_cast<DispatchObject*>(own);
+  result->Release();  // the caller's reference keeps the object
+  return result;
+}
+
+std::wstring DispatchObject::JournalLabel() const { return m_table.name(); }
 
 ULONG DispatchObject::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
 
@@ -268,15 +232,11 @@ HRESULT DispatchObject::Dispatch(DISPID id, WORD flags, const DISPPARAMS& params
     return E_OUTOFMEMORY;
   } catch (const std::exception& e) {
     return call.Fail(E_FAIL, Utf8ToWide(e.what()).c_str());
-  } catch (CException* e) {
-    // The MFC layer throws by pointer; the catcher ends the exception.
-    const auto* ole = dynamic_cast<const COleException*>(e);
-    const HRESULT code = ole != nullptr ? ole->m_sc : E_FAIL;
-    wchar_t text[512];
-    if (!e->GetErrorMessage(text, 512)) text[0] = L'\0';
-    e->Delete();
-    return call.Fail(code, text);
   } catch (...) {
+    const ForeignExceptionTranslator translate = g_translator.load();
+    HRESULT code = E_FAIL;
+    std::wstring description;
+    if (translate != nullptr && translate(code, description)) return call.Fail(code, description.c_str());
     return E_UNEXPECTED;
   }
 }
@@ -292,56 +252,18 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
 
   DispatchJournal& journal = DispatchJournal::Instance();
   if (journal.IsRecording()) {
-    DispatchJournalEntry entry{m_table.name(), member != nullptr ? member->name : L"", flags, id, {}, hr};
-    for (UINT k = 0; k < p.cArgs; ++k) {
-      const VARIANT& passed = p.rgvarg[p.cArgs - 1 - k];
-      VARIANT value;
-      if (FAILED(DereferenceVariant(passed, value))) VariantInit(&value);
-      entry.args.push_back({passed.vt, value.vt, ValueText(value)});
-    }
-    journal.Record(std::move(entry));
-  }
-  return hr;
-}
-
-// --- Class factory
-
-namespace {
-
-class ClassFactory final : public ComObject<IClassFactory> {
- public:
-  explicit ClassFactory(ObjectCreator create) : m_create(create) {}
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    IUnknown* created = nullptr;
+    // A journal that cannot record (out of memory, a label that throws)
+    // must not change what the caller gets.
     try {
-      created = m_create();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
+      DispatchJournalEntry entry{m_table.name(), JournalLabel(), member != nullptr ? member->name : L"", flags, id,
+                                 {}, {VT_EMPTY, VT_EMPTY, L""}, hr};
+      for (UINT k = 0; k < p.cArgs; ++k) entry.args.push_back(DispatchJournalArg::Of(p.rgvarg[p.cArgs - 1 - k]));
+      if (result != nullptr) entry.returned = DispatchJournalArg::Of(*result);
+      journal.Record(std::move(entry));
+    } catch (...) {
+      std::fputs("zeqx: a dispatch call could not be journaled\n", stderr);
     }
-    if (created == nullptr) return E_OUTOFMEMORY;
-    const HRESULT hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
   }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }  // servers are never unloaded
-
- private:
-  ~ClassFactory() override = default;
-  ObjectCreator m_create;
-};
-
-}  // namespace
-
-HRESULT ServeClassObject(REFCLSID requested, REFIID iid, void** object, REFCLSID served, ObjectCreator create) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (requested != served) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new ClassFactory(create);
-  const HRESULT hr = factory->QueryInterface(iid, object);
-  factory->Release();
   return hr;
 }
 

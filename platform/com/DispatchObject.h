@@ -1,7 +1,7 @@
 // The base of automation objects that servers implement: IDispatch by a
-// table of members, each a (DISPID, kinds) pair with its argument count and
-// handler, plus the class factory that serves them and a process-wide
-// journal of the calls objects receive, which tests read.
+// table of members, each a (DISPID, kinds) pair with its argument count
+// range and handler. The class factory that serves them is in ComServer.h,
+// the journal of the calls they receive in DispatchJournal.h.
 //
 //   class Application : public zeqx::DispatchObject {
 //    public:
@@ -27,13 +27,20 @@
 // natural order with by-reference arguments read through. An exception
 // from a handler becomes its HRESULT: a _com_error its code (with its
 // description as DISP_E_EXCEPTION when it has one), std::bad_alloc
-// E_OUTOFMEMORY, another std::exception or an MFC CException* (which is
-// deleted) DISP_E_EXCEPTION with its text, anything else E_UNEXPECTED.
+// E_OUTOFMEMORY, another std::exception DISP_E_EXCEPTION with its text, one
+// that the foreign exception translator knows (MFC's CException*, once the
+// MFC layer is loaded) what it says, anything else E_UNEXPECTED.
+//
+// An object the server handed out and gets back as an argument (a Range
+// passed to Range.Copy) is found with DispatchCall::GetOwn, or
+// DispatchObject::OwnObject for any IUnknown: both ask the object for a
+// private interface of this layer, never cast a foreign object, and check
+// the class with dynamic_cast (so a server's classes need names of their
+// own: an unnamed namespace or the server's namespace).
 #pragma once
 
 #include <atomic>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +76,12 @@ class ZEQX_PLATFORM_API DispatchCall {
   HRESULT Get(UINT i, bool& out);
   HRESULT Get(UINT i, std::wstring& out);
   HRESULT Get(UINT i, IDispatchPtr& out);
+  // Argument i as one of this server's own objects of class T, valid for
+  // the call (no reference added); DISP_E_PARAMNOTFOUND when it is missing,
+  // DISP_E_TYPEMISMATCH for any other value, a foreign object or an object
+  // of another class.
+  template <class T>
+  HRESULT GetOwn(UINT i, T*& out);
 
   // Hands the call's result to the caller (dropped when it asked for none);
   // an object goes with the reference the value holds.
@@ -84,6 +97,8 @@ class ZEQX_PLATFORM_API DispatchCall {
       : m_id(id), m_kind(kind), m_params(params), m_args(args), m_count(count), m_result(result),
         m_excepInfo(excepInfo), m_argError(argError), m_source(source) {}
   HRESULT Converted(UINT i, VARTYPE vt, VARIANT& out);
+  HRESULT GetOwnObject(UINT i, DispatchObject*& out);
+  HRESULT Refuse(UINT i, HRESULT hr);  // names argument i to the caller
 
   DISPID m_id;
   WORD m_kind;
@@ -143,45 +158,20 @@ class ZEQX_PLATFORM_API DispatchTable {
   std::vector<DispatchMember> m_members;  // ordered by id
 };
 
-// One argument as the journal keeps it.
-struct DispatchJournalArg {
-  VARTYPE passed;      // as passed, e.g. VT_BYREF | VT_VARIANT
-  VARTYPE type;        // of the value read through
-  std::wstring value;  // numbers in the C locale, texts as they are, "0x80020004" for an error value
-};
-
-struct DispatchJournalEntry {
-  std::wstring object;  // the interface's name
-  std::wstring member;  // empty for a DISPID the object lacks
-  WORD kind;            // the flags the caller passed
-  DISPID id;
-  std::vector<DispatchJournalArg> args;  // in natural order; a put's value last
-  HRESULT result;
-};
-
-// Every call that any DispatchObject of the process receives while the
-// journal records. Thread-safe; recording is off until Start.
-class ZEQX_PLATFORM_API DispatchJournal {
- public:
-  static DispatchJournal& Instance();
-  void Start();  // forgets what was recorded and records from now on
-  void Stop();
-  bool IsRecording() const noexcept { return m_recording.load(std::memory_order_relaxed); }
-  std::vector<DispatchJournalEntry> Entries() const;
-  void Record(DispatchJournalEntry entry);
-
- private:
-  std::atomic<bool> m_recording{false};
-  mutable std::mutex m_mutex;
-  std::vector<DispatchJournalEntry> m_entries;
-};
-
-// The text of a VARTYPE: "VT_I4", "VT_BYREF|VT_VARIANT", ...
-ZEQX_PLATFORM_API std::wstring VarTypeName(VARTYPE vt);
+// Turns an exception that this layer does not know (one of a layer above
+// it, such as MFC's CException*) into the failure of the call. It is called
+// inside the handler's catch block: it rethrows with `throw;`, and answers
+// true with code and description set when it knows the exception (and
+// ends it), false otherwise.
+typedef bool (*ForeignExceptionTranslator)(HRESULT& code, std::wstring& description);
+// One translator for the process, set by the layer that owns the exception
+// types when it loads; NULL removes it.
+ZEQX_PLATFORM_API void SetForeignExceptionTranslator(ForeignExceptionTranslator translator);
 
 // An automation object: reference counted (a new object holds one
 // reference, its creator's), answering QueryInterface for IUnknown,
-// IDispatch and its own interface, Invoke through its table.
+// IDispatch, its own interface and this layer's private one, Invoke
+// through its table.
 class ZEQX_PLATFORM_API DispatchObject : public IDispatch {
  public:
   DispatchObject(const DispatchTable& table, REFIID iid) noexcept : m_table(table), m_iid(iid) {}
@@ -201,25 +191,39 @@ class ZEQX_PLATFORM_API DispatchObject : public IDispatch {
   // For tests that check that references balance.
   ULONG RefCount() const noexcept { return m_refs.load(); }
 
+  // The server's own object of class T behind object (no reference added),
+  // or NULL for NULL, a foreign object or an object of another class.
+  template <class T>
+  static T* OwnObject(IUnknown* object) {
+    return dynamic_cast<T*>(Own(object));
+  }
+
+  // What the journal calls this object; asked only while it records. The
+  // interface's name unless the server says more ("Range Sheet1!$B$4").
+  virtual std::wstring JournalLabel() const;
+
  protected:
   virtual ~DispatchObject() = default;
 
  private:
+  friend class DispatchCall;
   HRESULT Dispatch(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result, EXCEPINFO* excepInfo,
                    UINT* argError, const DispatchMember** member);
+  static DispatchObject* Own(IUnknown* object);
 
   std::atomic<ULONG> m_refs{1};
   const DispatchTable& m_table;
   IID m_iid;
 };
 
-// Creates a new object with one reference, or NULL when it cannot.
-typedef IUnknown* (*ObjectCreator)();
-
-// What a server's DllGetClassObject answers for the one class `served`:
-// a class factory whose CreateInstance makes objects with create;
-// CLASS_E_CLASSNOTAVAILABLE for any other class.
-ZEQX_PLATFORM_API HRESULT ServeClassObject(REFCLSID requested, REFIID iid, void** object, REFCLSID served,
-                                           ObjectCreator create);
+template <class T>
+HRESULT DispatchCall::GetOwn(UINT i, T*& out) {
+  out = nullptr;
+  DispatchObject* own = nullptr;
+  const HRESULT hr = GetOwnObject(i, own);
+  if (FAILED(hr)) return hr;
+  out = dynamic_cast<T*>(own);
+  return out != nullptr ? S_OK : Refuse(i, DISP_E_TYPEMISMATCH);
+}
 
 }  // namespace zeqx

@@ -6,6 +6,31 @@
 #include <cwchar>
 
 #include "platform/com/ComSupport.h"
+#include "platform/com/DispatchObject.h"
+
+namespace {
+
+// MFC throws by pointer; a server handler that lets one escape fails its
+// call with the exception's message, and the catcher ends the exception.
+bool TranslateCException(HRESULT& code, std::wstring& description) {
+  try {
+    throw;
+  } catch (CException* e) {
+    const auto* ole = dynamic_cast<const COleException*>(e);
+    code = ole != nullptr ? ole->m_sc : E_FAIL;
+    wchar_t text[512];
+    description = e->GetErrorMessage(text, 512) ? text : L"";
+    e->Delete();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Installed as this library loads, before any server can be called.
+[[maybe_unused]] const bool g_translatorInstalled = (zeqx::SetForeignExceptionTranslator(&TranslateCException), true);
+
+}  // namespace
 
 CException::~CException() = default;
 

@@ -9,7 +9,7 @@
 #include "platform/PlatformApi.h"
 #include "platform/com/ComSupport.h"
 #include "platform/mfc/CString.h"
-#include "platform/zevfc/ADOInterfaces.h"
+#include "platform/interfaces/ADO.h"
 
 _COM_SMARTPTR_TYPEDEF(_Connection);
 _COM_SMARTPTR_TYPEDEF(_Recordset);

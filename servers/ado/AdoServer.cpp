@@ -7,9 +7,8 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
-#include "platform/com/ComRuntime.h"
-#include "platform/com/DispatchObject.h"
-#include "platform/zevfc/ADOInterfaces.h"
+#include "platform/com/ComServer.h"
+#include "platform/interfaces/ADO.h"
 #include "servers/ado/SqliteDatabase.h"
 
 namespace zeqx::ado {
@@ -171,22 +170,10 @@ class Connection final : public ComObject<_Connection> {
   std::wstring m_error;
 };
 
-const wchar_t kProgId[] = L"ADODB.Connection";
+IUnknown* CreateConnection() { return new (std::nothrow) Connection; }
 
 }  // namespace
 }  // namespace zeqx::ado
 
-using namespace zeqx::ado;
-
-STDAPI_EXPORT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  return zeqx::ServeClassObject(clsid, iid, object, CLSID_ADOConnection,
-                                []() -> IUnknown* { return new (std::nothrow) Connection; });
-}
-
-// Registers "ADODB.Connection" with this library's own path.
-STDAPI_EXPORT DllRegisterServer() {
-  return zeqx::RegisterServerClass(CLSID_ADOConnection, kProgId, L"ADO Connection over SQLite",
-                                   reinterpret_cast<const void*>(&DllGetClassObject));
-}
-
-STDAPI_EXPORT DllUnregisterServer() { return zeqx::UnregisterServerClass(CLSID_ADOConnection, kProgId); }
+ZEQX_COM_SERVER(CLSID_ADOConnection, L"ADODB.Connection", L"ADO Connection over SQLite",
+                zeqx::ado::CreateConnection)

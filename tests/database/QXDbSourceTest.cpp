@@ -8,6 +8,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/zevfc/ADODatabase.h"
+#include "support/ServerRegistry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -63,10 +64,8 @@ TEST(QxDataSource, DefaultDatabaseReplacesTheProgramsExtension) {
 
 class QxDataSourceOnServer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_env = std::make_unique<zeqx_test::ScopedEnv>("ZEQX_REGISTRY_DIR", m_registryDir.path().c_str());
-    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
-  }
+  // The data source enters COM itself: the fixture only registers the server.
+  void SetUp() override { ASSERT_TRUE(m_servers.Register(zeqx_test::ServerRegistry::Library("libZeQxAdoServer.so"))); }
   std::wstring File(const char* name) { return zeqx::Utf8ToWide(m_dir.file(name)); }
   std::string Sqlite3(const char* name, const std::string& sql) {
     std::string out;
@@ -75,8 +74,7 @@ class QxDataSourceOnServer : public ::testing::Test {
   }
 
   TempDir m_dir;
-  TempDir m_registryDir;
-  std::unique_ptr<zeqx_test::ScopedEnv> m_env;
+  zeqx_test::ServerRegistry m_servers;
 };
 
 TEST_F(QxDataSourceOnServer, EmptyAndClosedAnswerZero) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/ComRuntime.h"
+#include "platform/com/ComServer.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ TEST_F(Activation, UnregisteredClassIsReported) {
 TEST_F(Activation, RegisteredServerIsLoadedAndCalled) {
   RegisterTestServer();
   // Per-user registration goes to HKCU's classes, with the absolute path.
-  const std::string hkcu = Hive("HKCU.reg");
+  const std::string hkcu = m_servers.Hive("HKCU.reg");
   EXPECT_NE(hkcu.find("[HKEY_CURRENT_USER\\SOFTWARE\\Classes\\ZeQx.TestServer\\CLSID]"), std::string::npos) << hkcu;
   EXPECT_NE(hkcu.find("{5A1E0C01-3C5B-4E7A-9D51-0B7E2C1F4A01}\\InprocServer32]"), std::string::npos) << hkcu;
   EXPECT_NE(hkcu.find("libZeQxComTestServer.so"), std::string::npos) << hkcu;
@@ -97,8 +97,8 @@ TEST_F(Activation, RegisteredServerIsLoadedAndCalled) {
 }
 
 TEST_F(Activation, MachineRegistrationAndUnregistration) {
-  ASSERT_EQ(Tool(ShellQuote(ZEQX_COM_TEST_SERVER)), 0);
-  EXPECT_NE(Hive("HKLM.reg").find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\ZeQx.TestServer\\CLSID]"),
+  ASSERT_EQ(m_servers.Tool(ShellQuote(TestServer())), 0);
+  EXPECT_NE(m_servers.Hive("HKLM.reg").find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\ZeQx.TestServer\\CLSID]"),
             std::string::npos);
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID(TEST_SERVER_PROGID, &clsid), S_OK);
@@ -106,15 +106,15 @@ TEST_F(Activation, MachineRegistrationAndUnregistration) {
   EXPECT_EQ(app.CreateInstance(clsid), S_OK);
   app = nullptr;
 
-  ASSERT_EQ(Tool("--unregister " + ShellQuote(ZEQX_COM_TEST_SERVER)), 0);
-  EXPECT_EQ(Hive("HKLM.reg").find("TestServer"), std::string::npos) << Hive("HKLM.reg");
+  ASSERT_EQ(m_servers.Tool("--unregister " + ShellQuote(TestServer())), 0);
+  EXPECT_EQ(m_servers.Hive("HKLM.reg").find("TestServer"), std::string::npos) << m_servers.Hive("HKLM.reg");
   EXPECT_EQ(CLSIDFromProgID(TEST_SERVER_PROGID, &clsid), CO_E_CLASSSTRING);
   EXPECT_EQ(app.CreateInstance(kTestServerClsid), REGDB_E_CLASSNOTREG);
 }
 
 TEST_F(Activation, BrokenRegistrationsAndToolMisuse) {
-  EXPECT_EQ(Tool(""), 2);  // usage
-  EXPECT_NE(Tool(ShellQuote(m_dir.file("missing.so"))), 0);
+  EXPECT_EQ(m_servers.Tool(""), 2);  // usage
+  EXPECT_NE(m_servers.Tool(ShellQuote(m_servers.path() + "/missing.so")), 0);
   // A class whose library does not load.
   RegisterTestServer();
   HKEY key = nullptr;

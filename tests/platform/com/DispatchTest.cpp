@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/com/DispatchJournal.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/mfc/Exceptions.h"
 

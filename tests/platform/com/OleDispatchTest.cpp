@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
+#include "platform/com/DispatchJournal.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/mfc/OleDispatch.h"
 #include "tests/platform/com/ServerFixture.h"
@@ -224,3 +226,62 @@ TEST(CFileException, CausesAndMessages) {
 }
 
 }  // namespace
+
+// Office methods take many optional trailing arguments (Workbooks.Open 13,
+// Document.SaveAs 16): a missing-argument value, one by reference and one
+// left out all count as missing, through both clients.
+TEST_F(OleDispatch, ManyOptionalArgumentsAreMissingWhenLeftOutOrPassedAsMissing) {
+  RegisterTestServer();
+  COleDispatchDriver app;
+  ASSERT_TRUE(app.CreateDispatch(TEST_SERVER_PROGID));
+  static const BYTE k16[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT
+      VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT
+      VTS_PVARIANT VTS_PVARIANT;
+  COleVariant name(L"report.docx"), format(16L), missing(DISP_E_PARAMNOTFOUND, VT_ERROR), flag(short{1}, VT_BOOL);
+  CString mask;
+  app.InvokeHelper(kDispPresent, DISPATCH_METHOD, VT_BSTR, &mask, k16, &name, &format, &missing, &missing,
+                   &missing, &missing, &missing, &missing, &missing, &missing, &missing, &missing, &missing,
+                   &missing, &flag, &missing);
+  EXPECT_STREQ(mask, L"++------------+-");
+
+  IDispatchPtr dispatch(app.m_lpDispatch);
+  const struct {
+    const char* name;
+    std::function<_variant_t()> call;
+    const wchar_t* mask;
+  } cases[] = {
+      {"only the first", [&] { return _com_dispatch_method(dispatch, kDispPresent, L"book.xlsx"); },
+       L"+---------------"},
+      {"13, as Workbooks.Open", [&] {
+         return _com_dispatch_method(dispatch, kDispPresent, L"book.xlsx", vtMissing, true, vtMissing, vtMissing,
+                                     vtMissing, vtMissing, vtMissing, vtMissing, vtMissing, vtMissing, vtMissing,
+                                     1L);
+       },
+       L"+-+---------+---"},
+      {"all 16 given", [&] {
+         return _com_dispatch_method(dispatch, kDispPresent, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 8L, 9L, 10L, 11L, 12L, 13L,
+                                     14L, 15L, 16L);
+       },
+       L"++++++++++++++++"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const _bstr_t got(c.call());
+    EXPECT_TRUE(got == c.mask) << static_cast<const wchar_t*>(got);
+  }
+  // The count range holds at both ends.
+  const auto raised = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const _com_error& e) {
+      return e.Error();
+    }
+    return S_OK;
+  };
+  EXPECT_EQ(raised([&] { _com_dispatch_method(dispatch, kDispPresent); }), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(raised([&] {
+              _com_dispatch_method(dispatch, kDispPresent, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 8L, 9L, 10L, 11L, 12L, 13L,
+                                   14L, 15L, 16L, 17L);
+            }),
+            DISP_E_BADPARAMCOUNT);
+}

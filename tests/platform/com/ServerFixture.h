@@ -1,27 +1,13 @@
-// A test with a registry folder of its own, the calling thread in COM, and
-// the registration tool at hand for the test server library.
+// A test with its own registry and COM entered (the shared ServerTest),
+// with the test server library at hand.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/com/ComRuntime.h"
-#include "support/TestSupport.h"
+#include "support/ServerRegistry.h"
 
-class ServerFixture : public ::testing::Test {
+class ServerFixture : public zeqx_test::ServerTest {
  protected:
-  void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
-  void TearDown() override { CoUninitialize(); }
-
-  // Runs zeqx-regsvr on this test's registry; its exit status.
-  int Tool(const std::string& options) {
-    return zeqx_test::Run("ZEQX_REGISTRY_DIR=" + zeqx_test::ShellQuote(m_dir.path()) + " " +
-                          zeqx_test::ShellQuote(ZEQX_BIN_DIR "/zeqx-regsvr") + " " + options + " 2>&1");
-  }
-  void RegisterTestServer() { ASSERT_EQ(Tool("--user " + zeqx_test::ShellQuote(ZEQX_COM_TEST_SERVER)), 0); }
-  std::string Hive(const char* name) { return zeqx_test::ReadFile(m_dir.file(name)); }
-
-  zeqx_test::TempDir m_dir;
-  zeqx_test::ScopedEnv m_env{"ZEQX_REGISTRY_DIR", m_dir.path().c_str()};
+  static std::string TestServer() { return zeqx_test::ServerRegistry::Library("libZeQxComTestServer.so"); }
+  void RegisterTestServer() { ASSERT_TRUE(m_servers.Register(TestServer())); }
 };

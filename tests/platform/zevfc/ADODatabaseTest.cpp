@@ -5,6 +5,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/zevfc/ADODatabase.h"
+#include "support/ServerRegistry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -13,18 +14,16 @@ using Zelkor::CADODatabase;
 using Zelkor::CADORecordset;
 using zeqx_test::TempDir;
 
+// The wrapper enters COM itself: the fixture only registers the server.
 class ADOWrapper : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(m_servers.Register(zeqx_test::ServerRegistry::Library("libZeQxAdoServer.so"))); }
   CString Connect(const char* name) {
     return CString(L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + zeqx::Utf8ToWide(m_dir.file(name)).c_str();
   }
 
   TempDir m_dir;
-  TempDir m_registry;
-  zeqx_test::ScopedEnv m_env{"ZEQX_REGISTRY_DIR", m_registry.path().c_str()};
+  zeqx_test::ServerRegistry m_servers;
 };
 
 TEST(ADOWrapperAlone, WithoutTheServerEverythingFailsQuietly) {

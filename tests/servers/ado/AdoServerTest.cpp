@@ -8,7 +8,8 @@
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ComSupport.h"
-#include "platform/zevfc/ADOInterfaces.h"
+#include "platform/interfaces/ADO.h"
+#include "support/ServerRegistry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -17,16 +18,18 @@ using zeqx_test::TempDir;
 typedef _com_ptr_t<_Connection> ConnectionPtr;
 typedef _com_ptr_t<_Recordset> RecordsetPtr;
 
-class AdoServer : public ::testing::Test {
+const std::string kServer = zeqx_test::ServerRegistry::Library("libZeQxAdoServer.so");
+
+class AdoServer : public zeqx_test::ServerTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+    ServerTest::SetUp();
+    ASSERT_TRUE(m_servers.Register(kServer));
     ASSERT_EQ(m_connection.CreateInstance(CLSID_ADOConnection, NULL, CLSCTX_INPROC_SERVER), S_OK);
   }
   void TearDown() override {
     m_connection.Release();
-    CoUninitialize();
+    ServerTest::TearDown();
   }
   void Open() {
     const std::wstring text = L"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + zeqx::Utf8ToWide(m_dir.file("s.mdb"));
@@ -44,8 +47,6 @@ class AdoServer : public ::testing::Test {
   }
 
   TempDir m_dir;
-  TempDir m_registry;
-  zeqx_test::ScopedEnv m_env{"ZEQX_REGISTRY_DIR", m_registry.path().c_str()};
   ConnectionPtr m_connection;
 };
 
@@ -56,7 +57,7 @@ TEST_F(AdoServer, IsRegisteredUnderItsProgId) {
   IDispatch* dispatch = reinterpret_cast<IDispatch*>(1);
   EXPECT_EQ(m_connection->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), E_NOINTERFACE);
   EXPECT_EQ(dispatch, nullptr);
-  ASSERT_EQ(zeqx_test::Run(std::string(ZEQX_BIN_DIR "/zeqx-regsvr --unregister ") + ZEQX_LIB_DIR "/libZeQxAdoServer.so"), 0);
+  ASSERT_TRUE(m_servers.Unregister(kServer));
   EXPECT_EQ(CLSIDFromProgID(L"ADODB.Connection", &clsid), CO_E_CLASSSTRING);
 }
 

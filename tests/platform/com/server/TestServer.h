@@ -23,4 +23,10 @@ enum TestDispid : DISPID {
   kDispChild = 0x5,        // get: a new ITestChild (VT_DISPATCH)
   kDispLiveObjects = 0x6,  // get: objects of the server alive (VT_I4)
   kDispEcho = 0x7,         // method (any 0 to 20 arguments): the first one back
+  kDispAdopt = 0x8,        // method (child): the serial of a TestChild the server handed out (VT_I4)
+  kDispSerial = 0x9,       // TestChild get: its serial, 1 for the first child made (VT_I4)
+  kDispPresent = 0xA,      // method (1 to 16 optional arguments, as Word's SaveAs): for each of the
+                           // 16 positions "+" when given, "-" when missing or left out (VT_BSTR)
 };
+// A TestChild's journal label is "TestChild <serial>"; the application's is
+// the interface's name, "TestApp".

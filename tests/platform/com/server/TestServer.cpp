@@ -4,12 +4,15 @@
 #include "tests/platform/com/server/TestServer.h"
 
 #include <atomic>
+#include <string>
 
+#include "platform/com/ComServer.h"
 #include "platform/com/DispatchObject.h"
 
 namespace {
 
 std::atomic<int> g_live{0};
+std::atomic<long> g_serials{0};
 
 // Counts the server's objects so that tests can see references balance.
 class Counted : public zeqx::DispatchObject {
@@ -24,10 +27,17 @@ class Child final : public Counted {
   static const zeqx::DispatchTable& Table() {
     static const zeqx::DispatchTable table(L"TestChild", {
         zeqx::Member<&Child::GetName>(kDispName, DISPATCH_PROPERTYGET, L"Name", 0),
+        zeqx::Member<&Child::GetSerial>(kDispSerial, DISPATCH_PROPERTYGET, L"Serial", 0),
     });
     return table;
   }
   HRESULT GetName(zeqx::DispatchCall& call) { return call.Return(L"child"); }
+  HRESULT GetSerial(zeqx::DispatchCall& call) { return call.Return(m_serial); }
+  long Serial() const { return m_serial; }
+  std::wstring JournalLabel() const override { return L"TestChild " + std::to_wstring(m_serial); }
+
+ private:
+  const long m_serial = ++g_serials;
 };
 
 class App final : public Counted {
@@ -44,6 +54,8 @@ class App final : public Counted {
         zeqx::Member<&App::GetChild>(kDispChild, DISPATCH_PROPERTYGET, L"Child", 0),
         zeqx::Member<&App::GetLive>(kDispLiveObjects, DISPATCH_PROPERTYGET, L"LiveObjects", 0),
         zeqx::Member<&App::Echo>(kDispEcho, DISPATCH_METHOD, L"Echo", 0, 20),
+        zeqx::Member<&App::Adopt>(kDispAdopt, DISPATCH_METHOD, L"Adopt", 0, 1),
+        zeqx::Member<&App::Present>(kDispPresent, DISPATCH_METHOD, L"Present", 1, 16),
     });
     return table;
   }
@@ -69,6 +81,16 @@ class App final : public Counted {
   HRESULT GetChild(zeqx::DispatchCall& call) { return call.Return(_variant_t(new Child(), false)); }
   HRESULT GetLive(zeqx::DispatchCall& call) { return call.Return(static_cast<long>(g_live.load())); }
   HRESULT Echo(zeqx::DispatchCall& call) { return call.Count() == 0 ? S_OK : call.Return(call.Arg(0)); }
+  HRESULT Present(zeqx::DispatchCall& call) {
+    std::wstring mask;
+    for (UINT k = 0; k < 16; ++k) mask += call.IsMissing(k) ? L'-' : L'+';
+    return call.Return(mask.c_str());
+  }
+  HRESULT Adopt(zeqx::DispatchCall& call) {
+    Child* child = nullptr;
+    const HRESULT hr = call.GetOwn(0, child);
+    return FAILED(hr) ? hr : call.Return(child->Serial());
+  }
 
  private:
   double m_value = 0;
@@ -79,13 +101,4 @@ IUnknown* CreateApp() { return static_cast<IDispatch*>(new App()); }
 
 }  // namespace
 
-STDAPI_EXPORT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  return zeqx::ServeClassObject(clsid, iid, object, kTestServerClsid, CreateApp);
-}
-
-STDAPI_EXPORT DllRegisterServer() {
-  return zeqx::RegisterServerClass(kTestServerClsid, TEST_SERVER_PROGID, L"ZeQx test server",
-                                   reinterpret_cast<const void*>(&DllGetClassObject));
-}
-
-STDAPI_EXPORT DllUnregisterServer() { return zeqx::UnregisterServerClass(kTestServerClsid, TEST_SERVER_PROGID); }
+ZEQX_COM_SERVER(kTestServerClsid, TEST_SERVER_PROGID, L"ZeQx test server", CreateApp)
