@@ -2,10 +2,15 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
@@ -16,6 +21,25 @@ namespace {
 
 CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
 
+namespace fs = std::filesystem;
+
+// Whether the files hold the same bytes, compared a block at a time: a file
+// that does not load may be too large to read whole.
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto size = fs::file_size(a, error);
+  if (error || fs::file_size(b, error) != size || error) return false;
+  std::ifstream in[2] = {std::ifstream(a, std::ios::binary), std::ifstream(b, std::ios::binary)};
+  std::vector<char> block[2] = {std::vector<char>(1 << 16), std::vector<char>(1 << 16)};
+  for (;;) {
+    for (int i = 0; i < 2; ++i) in[i].read(block[i].data(), static_cast<std::streamsize>(block[i].size()));
+    if (in[0].bad() || in[1].bad() || in[0].gcount() != in[1].gcount()) return false;
+    const auto n = static_cast<size_t>(in[0].gcount());
+    if (std::memcmp(block[0].data(), block[1].data(), n) != 0) return false;
+    if (n < block[0].size()) return in[0].eof() && in[1].eof();
+  }
+}
+
 // A file that is there but does not load gets an empty tree, which the next
 // write puts in its place: its bytes are kept beside it first, as
 // "<name>.bak", with the file's own permissions. Whatever is already at a
@@ -25,24 +49,27 @@ CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXML
 void KeepUnloadableFile(const wchar_t* lpszFile) {
   if (!lpszFile) return;
   const std::string file = zeqx::WideToUtf8(lpszFile);
-  std::string bytes;
-  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return;
-  namespace fs = std::filesystem;
+  if (!zeqx::IsRegularFile(file) || ::access(file.c_str(), R_OK) != 0) return;
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
     if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
-      if (const int failed = zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode))) {
+      const auto fill = [&](const std::string& temp) {
+        std::error_code failed;
+        fs::copy_file(file, temp, fs::copy_options::overwrite_existing, failed);
+        errno = failed.value();
+        return !failed;
+      };
+      if (const int failed = zeqx::SaveFileSafely(copy, fill, static_cast<unsigned>(mode))) {
         SetLastError(zeqx::Win32ErrorFromErrno(failed, ERROR_WRITE_FAULT));
         std::fprintf(stderr, "ZeQx data tree: %s does not load and no copy of it could be kept (%s)\n", file.c_str(),
                      std::strerror(failed));
       }
       return;
     }
-    std::string kept;
-    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return;
+    if (SameBytes(file, copy)) return;
   }
 }
 
@@ -67,34 +94,47 @@ CQXDataNode::CQXDataNode(const wchar_t* lpszFile) { ReadFromFile(lpszFile); }
 
 CQXDataNode::~CQXDataNode() { Detech(); }
 
+// Running out of memory in a read or a write ends the call with the last
+// error ERROR_NOT_ENOUGH_MEMORY and a line on stderr: the node then holds
+// what it held before, or the tree it was reading into, and the file is as
+// it was.
 void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
-  CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
-  if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
-    pNode->InternalRelease();
-    KeepUnloadableFile(lpszFile);
-    pNode = NewRoot(FALSE);
-    pNode->SetReadyMode(FALSE);
-    if (!pNode->OnBeforeExchange()) {
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::ReadFromFile", [&] {
+    CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
+    if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
       pNode->InternalRelease();
-      return;
+      KeepUnloadableFile(lpszFile);
+      pNode = NewRoot(FALSE);
+      pNode->SetReadyMode(FALSE);
+      if (!pNode->OnBeforeExchange()) {
+        pNode->InternalRelease();
+        return false;
+      }
     }
-  }
-  pNode->SetReadyMode(TRUE);
-  if (!Attach(pNode, lpszFile)) pNode->InternalRelease();
+    pNode->SetReadyMode(TRUE);
+    if (!Attach(pNode, lpszFile)) pNode->InternalRelease();
+    return true;
+  });
 }
 
 void CQXDataNode::WriteToFile(CString strFile) {
   if (!m_pNode) return;
-  if (strFile.IsEmpty()) strFile = m_strFile;
-  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  m_pNode->OnBeforeExchange();
-  WriteDocument(m_pNode, strFile);
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::WriteToFile", [&] {
+    if (strFile.IsEmpty()) strFile = m_strFile;
+    if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+    m_pNode->OnBeforeExchange();
+    WriteDocument(m_pNode, strFile);
+    return true;
+  });
 }
 
 void CQXDataNode::Save() {
-  if (!IsNodeReady()) return;
-  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  WriteDocument(m_pNode, m_strFile);
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::Save", [&] {
+    if (!IsNodeReady()) return false;
+    if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+    WriteDocument(m_pNode, m_strFile);
+    return true;
+  });
 }
 
 bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {

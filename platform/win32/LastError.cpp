@@ -2,6 +2,7 @@
 #include "platform/win32/LastError.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 thread_local DWORD t_lastError = 0;
@@ -20,9 +21,14 @@ LONG Win32ErrorFromErrno(int error, LONG otherwise) {
     case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return otherwise;
   }
+}
+
+void ReportOutOfMemory(const char* what) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (what) std::fprintf(stderr, "ZeQx: %s ran out of memory\n", what);
 }
 
 }  // namespace zeqx

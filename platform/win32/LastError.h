@@ -2,6 +2,9 @@
 // the layers answer with, and how a POSIX errno value becomes one.
 #pragma once
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/PlatformApi.h"
 #include "platform/win32/WinTypes.h"
 
@@ -10,6 +13,7 @@
 #define ERROR_PATH_NOT_FOUND 3L
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_OUTOFMEMORY 14L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_INVALID_PARAMETER 87L
@@ -33,8 +37,27 @@ namespace zeqx {
 // The Win32 error that Windows gives where POSIX gives error: a read-only
 // or unwritable target is ERROR_ACCESS_DENIED (a folder in a file's place
 // too, as on Windows), a missing folder ERROR_PATH_NOT_FOUND, a full disk
-// ERROR_DISK_FULL, a file over the size limit ERROR_FILE_TOO_LARGE, ...;
+// ERROR_DISK_FULL, no memory ERROR_NOT_ENOUGH_MEMORY, a file over the size limit ERROR_FILE_TOO_LARGE, ...;
 // otherwise for the rest.
 ZEQX_PLATFORM_API LONG Win32ErrorFromErrno(int error, LONG otherwise);
+
+// Sets the last error ERROR_NOT_ENOUGH_MEMORY and, when what is not null,
+// writes one line on stderr saying that what ran out of memory.
+ZEQX_PLATFORM_API void ReportOutOfMemory(const char* what);
+
+// Runs call and gives its result. An allocation that fails inside it (or a
+// size beyond what a container can hold) gives failed instead, through
+// ReportOutOfMemory(what), so that no exception leaves a C-style or
+// MFC-style entry point and aborts the host.
+template <class Result, class Call>
+Result FailOnOutOfMemory(Result failed, const char* what, Call&& call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ReportOutOfMemory(what);
+  return failed;
+}
 
 }  // namespace zeqx

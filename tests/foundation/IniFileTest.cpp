@@ -9,6 +9,7 @@
 
 #include "foundation/IniFile_p.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/MessageBox.h"
 #include "support/TestSupport.h"
 
@@ -272,16 +273,34 @@ TEST_F(IniFileAllocation, AFailedAllocationShowsTheSizeAndKeepsTheCache) {
   EXPECT_STREQ(ini.GetString(L"k", L"none", L"New"), L"none");
 }
 
-TEST_F(IniFileAllocation, AFileTooLargeForTheArrayIsRefusedWithItsWholeSize) {
-  // A sparse file of 2 GiB: one and a half characters per byte is beyond
-  // what the array's int size can hold.
-  const std::string path = Write("huge.ini", "");
-  std::filesystem::resize_file(path, 2147483648ull);
-  BoxRecorder recorder;
-  CIniFile ini(W(path));
-  EXPECT_FALSE(ini.Load());
-  ASSERT_EQ(recorder.boxes.size(), 2u);
-  EXPECT_EQ(recorder.boxes[0].text, L"ini文件分配内存错！\n[2576980377]字节");
+// The array is as long as the file could need and no longer than the
+// names that are read: a 2 GiB file (sparse) asks for 40957 characters, not
+// three thousand million, and is refused by the profile functions for its
+// size, which is no allocation failure and shows no box.
+TEST_F(IniFileAllocation, ALoadAsksForNoMoreNamesThanItReads) {
+  static std::vector<size_t> asked;
+  CIniFile::AllocateSectionNames = [](size_t count) -> wchar_t* {
+    asked.push_back(count);
+    return new wchar_t[count];
+  };
+  const std::string small = Write("small.ini", "[New]\nk=" + std::string(94, 'v') + "\n");
+  const std::string huge = Write("huge.ini", "");
+  std::filesystem::resize_file(huge, 2147483648ull);
+  const struct {
+    const std::string& path;
+    size_t asked;
+    bool loads;
+  } cases[] = {{small, 154, true}, {huge, 40957, false}};
+  for (const auto& c : cases) {
+    asked.clear();
+    BoxRecorder recorder;
+    CIniFile ini;
+    ini.SetFile(W(c.path));
+    EXPECT_EQ(asked, std::vector<size_t>{c.asked}) << c.path;
+    EXPECT_EQ(ini.GetString(L"k", L"none", L"New") != L"none", c.loads) << c.path;
+    EXPECT_TRUE(recorder.boxes.empty()) << c.path;
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
 }
 
 }  // namespace
