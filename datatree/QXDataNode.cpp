@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,12 @@ CQXDataNode::~CQXDataNode() { Detech(); }
 void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
   zeqx::FailOnOutOfMemory(false, "CQXDataNode::ReadFromFile", [&] {
     CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
+    SetLastError(ERROR_SUCCESS);
     if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
       pNode->InternalRelease();
+      // A file that memory could not hold is no file that does not load: it
+      // gets no empty tree that the next write would put in its place.
+      if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
       KeepUnloadableFile(lpszFile);
       pNode = NewRoot(FALSE);
       pNode->SetReadyMode(FALSE);

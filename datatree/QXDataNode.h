@@ -18,8 +18,13 @@
 // not load (not XML, or no "Boot" root) gives an empty tree, as a missing
 // file does, and is first copied to "<name>.bak" (or "<name>.bak.<n>" when
 // something else already has that name) so that the next write cannot lose
-// it. Value text forms are those of CXTPPropExchangeXMLNode; `long` keys
-// hold this platform's long.
+// it; so is a file beyond the size that is loaded (512 MB), with the last
+// error ERROR_FILE_TOO_LARGE. A read or write that runs out of memory
+// changes neither the node nor the file, sets the last error
+// ERROR_NOT_ENOUGH_MEMORY and says so on stderr. A tree nested more than
+// 100 levels deep is written without indentation, one element to a line.
+// Value text forms are those of CXTPPropExchangeXMLNode; `long` keys hold
+// this platform's long.
 #pragma once
 
 #include "datatree/QXArray.h"

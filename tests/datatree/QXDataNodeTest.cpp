@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "datatree/QXDataNode.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -270,6 +272,85 @@ TEST(QXDataNode, ReadsUtf16Files) {
   node.WriteToFile(L"");
   EXPECT_EQ(ReadXmlTree(file), "Boot{名称=梁 1,n=5}");
   EXPECT_FALSE(FileExists(file + ".bak"));
+}
+
+// A tree nested deeper than 100 levels is written one element to a line,
+// so its file is linear in its size (indented, 10,000 levels took 200 MB).
+// The write runs in a child with 64 MB of address space to spare, which
+// the indented write exhausted, aborting the host. A tree of 100 levels is
+// still indented.
+TEST(QXDataNode, ADeepTreeIsWrittenLinearInItsSize) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const struct {
+    int depth;
+    bool indented;
+  } cases[] = {{100, true}, {101, false}, {10000, false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string xml = "<Boot>";
+    for (int i = 0; i < c.depth; ++i) xml += "<n k=\"1\">";
+    for (int i = 0; i < c.depth; ++i) xml += "</n>";
+    xml += "</Boot>";
+    WriteFile(dir.file("in.xml"), xml);
+    CQXDataNode node(Wide(dir.file("in.xml")));
+    const std::string out = dir.file("out.xml");
+    EXPECT_EQ(zeqx_test::RunWithLittleMemory(64 * kMiB, [&]() -> std::string {
+                node.WriteToFile(Wide(out));
+                return FileExists(out) ? "" : "not written (last error " + std::to_string(GetLastError()) + ")";
+              }),
+              "")
+        << c.depth;
+    const std::string written = ReadFile(out);
+    // The innermost element is on a line of its own, indented or not.
+    const size_t innermost = written.find("<n k=\"1\" />");
+    ASSERT_NE(innermost, std::string::npos) << c.depth;
+    const size_t line = written.rfind('\n', innermost) + 1;
+    EXPECT_EQ(innermost - line, c.indented ? size_t(2 * c.depth) : 0u) << c.depth;
+    if (!c.indented) {
+      EXPECT_LT(written.size(), 2 * xml.size()) << c.depth;
+    }
+    std::string count;
+    EXPECT_EQ(zeqx_test::Run("xmllint --huge --xpath 'count(//n)' " + zeqx_test::ShellQuote(out), &count), 0);
+    EXPECT_EQ(count, std::to_string(c.depth) + "\n") << c.depth;
+  }
+}
+
+// A write or a read that memory cannot hold fails with the last error
+// ERROR_NOT_ENOUGH_MEMORY and changes neither the file nor the node: no
+// empty tree is bound to a file that did not fit, and nothing is copied.
+// Before, std::bad_alloc escaped and aborted the host.
+TEST(QXDataNode, RunningOutOfMemoryChangesNeitherTheFileNorTheNode) {
+  if (!zeqx_test::CanLimitAddressSpace()) GTEST_SKIP() << "AddressSanitizer cannot run under a small RLIMIT_AS";
+  constexpr size_t kMiB = size_t{1} << 20;
+  TempDir dir;
+  const std::string big = dir.file("big.xml"), small = dir.file("small.xml");
+  std::string xml = "<Boot>";
+  int children = 0;
+  for (; xml.size() < 16 * kMiB; ++children) xml += "<n k=\"12345678901234567890\"/>";
+  xml += "</Boot>";
+  WriteFile(big, xml);
+  WriteFile(small, "<Boot k=\"kept\"/>");
+  CQXDataNode wide(Wide(big));
+  ASSERT_EQ(wide.GetChildsCount(), children);
+  testing::internal::CaptureStderr();
+  const std::string failure = zeqx_test::RunWithLittleMemory(4 * kMiB, [&]() -> std::string {
+    std::string wrong;
+    SetLastError(0);
+    wide.WriteToFile(L"");
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) wrong += "write: " + std::to_string(GetLastError()) + "; ";
+    CQXDataNode node(Wide(small));
+    SetLastError(0);
+    node.ReadFromFile(Wide(big));
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) wrong += "read: " + std::to_string(GetLastError()) + "; ";
+    CString value;
+    if (!node.GetAt(L"k", value) || value != L"kept") wrong += "the node lost its tree; ";
+    return wrong;
+  });
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ReadFile(big), xml);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a copy or temporary was left";
+  EXPECT_NE(report.find("ReadFromFile ran out of memory"), std::string::npos) << report;
 }
 
 }  // namespace
