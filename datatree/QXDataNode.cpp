@@ -78,7 +78,8 @@ void KeepUnloadableFile(const wchar_t* lpszFile) {
 // a file that cannot be written says so here (the last error tells why).
 void WriteDocument(CXTPPropExchangeXMLNode* node, const CString& file) {
   if (node->SaveToFile(file, TRUE)) return;
-  std::fprintf(stderr, "ZeQx data tree: %s was not written (error %u)\n", zeqx::WideToUtf8(file.GetString()).c_str(),
+  const std::string name = file.IsEmpty() ? "the tree (it has no file)" : zeqx::WideToUtf8(file.GetString());
+  std::fprintf(stderr, "ZeQx data tree: %s was not written (error %u)\n", name.c_str(),
                static_cast<unsigned>(GetLastError()));
 }
 

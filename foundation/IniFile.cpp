@@ -24,7 +24,6 @@ constexpr DWORD kValueBufferSize = 40960;
 // the file.
 constexpr int kSectionNamesLimit = 40957;
 
-wchar_t* AllocateWithNew(size_t count) { return new (std::nothrow) wchar_t[count]; }
 
 CString Upper(const wchar_t* text) {
   CString upper(text);
@@ -33,8 +32,6 @@ CString Upper(const wchar_t* text) {
 }
 
 }  // namespace
-
-wchar_t* (*CIniFile::AllocateSectionNames)(size_t count) = AllocateWithNew;
 
 CIniFile::CIniFile() : m_mapSections(10), m_pSectionNames(nullptr) {}
 
@@ -63,7 +60,7 @@ bool CIniFile::Load() {
   // large file needs no larger array.
   const double wanted = std::min(static_cast<double>(status.m_size) * 1.5, static_cast<double>(kSectionNamesLimit));
   const auto capacity = static_cast<DWORD>(wanted);
-  m_pSectionNames = AllocateSectionNames(capacity);
+  m_pSectionNames = new (std::nothrow) wchar_t[capacity];
   if (m_pSectionNames == nullptr) {
     // The size shown is the file's size and a fifth, in 64 bits so that no
     // file is too large to report.

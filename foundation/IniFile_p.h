@@ -3,8 +3,6 @@
 // through the profile functions. Internal to the library.
 #pragma once
 
-#include <cstddef>
-
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Collections.h"
 #include "platform/win32/WinTypes.h"
@@ -65,11 +63,6 @@ class CIniFile {
   // 'Y' and 'N' yes/no buttons. The button that closed it.
   static int ShowMessage(HWND owner, const wchar_t* text, const wchar_t* flags);
   static CString GetCaption();
-
-  // Allocates a load's section-name array of count characters with new[],
-  // or gives NULL when it cannot; tests replace it to reach the failure
-  // message.
-  static wchar_t* (*AllocateSectionNames)(size_t count);
 
  private:
   // The record cached under the upper-cased name, or NULL.

@@ -86,6 +86,15 @@ int ResolveTarget(const std::string& path, std::string& target, struct stat& st,
   return 0;
 }
 
+// The replacement keeps the old file's owner and group where this user may
+// give them (root, or a group the user is in); otherwise it is the user's
+// own, which is no reason to refuse the save.
+void KeepOwner(int fd, const struct stat& created, const struct stat& old) {
+  if (created.st_uid == old.st_uid && created.st_gid == old.st_gid) return;
+  // The group alone where the owner cannot be given.
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -117,14 +126,17 @@ int SaveFileSafely(const std::string& path, const std::function<bool(const std::
                         exists ? S_IRUSR | S_IWUSR : (newFileMode | S_IRUSR | S_IWUSR) & 07777);
   if (fd < 0) return errno;
   int error = 0;
-  struct stat created;
+  struct stat created {};
   if (::fstat(fd, &created) != 0) error = errno;
   const mode_t mode = exists ? st.st_mode & 07777 : created.st_mode & newFileMode & 07777;
   errno = 0;
   if (!error && !write(temp)) error = errno ? errno : EIO;
+  // Owner before mode: a change of owner may clear the set-id bits.
+  if (!error && exists) KeepOwner(fd, created, st);
   if (!error && ::fchmod(fd, mode) != 0) error = errno;
   if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
+  // Linux releases the descriptor even when close is interrupted.
+  if (::close(fd) != 0 && errno != EINTR && !error) error = errno;
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(temp.c_str());
@@ -148,7 +160,7 @@ int WriteFileSafely(const std::string& path, std::string_view bytes, mode_t newF
         if (fd < 0) return false;
         const bool written = WriteAll(fd, bytes.data(), bytes.size());
         const int saved = errno;
-        if (::close(fd) != 0 && written) return false;
+        if (::close(fd) != 0 && errno != EINTR && written) return false;
         errno = saved;
         return written;
       },

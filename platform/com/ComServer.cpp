@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
+#include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRegistry_p.h"
-#include "platform/base/TextCodec.h"
 
 namespace zeqx {
 namespace {

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/base/TextCodec.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/DispatchJournal.h"
 #include "platform/com/OleAuto_p.h"
 #include "platform/win32/Crt.h"

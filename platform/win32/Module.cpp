@@ -6,17 +6,11 @@
 
 #include <cwchar>
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/base/TextCodec.h"
-#include "platform/win32/Module_p.h"
 
 namespace {
-
-std::mutex g_overrideMutex;
-std::optional<std::wstring> g_override;
 
 // The running program's file, which the loader knows only by argv[0].
 std::string ProgramPath() {
@@ -41,18 +35,6 @@ std::string LoadedPath(HMODULE module) {
 
 }  // namespace
 
-namespace zeqx {
-
-void SetModuleFileNameForTesting(const wchar_t* path) {
-  std::lock_guard<std::mutex> lock(g_overrideMutex);
-  if (path)
-    g_override = path;
-  else
-    g_override.reset();
-}
-
-}  // namespace zeqx
-
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   if (module == nullptr) return FALSE;
   *module = nullptr;
@@ -65,12 +47,7 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   if (fileName == nullptr || size == 0) return 0;
-  std::wstring name;
-  {
-    std::lock_guard<std::mutex> lock(g_overrideMutex);
-    if (module != nullptr && g_override) name = *g_override;
-  }
-  if (name.empty()) name = zeqx::Utf8ToWide(module == nullptr ? ProgramPath() : LoadedPath(module));
+  const std::wstring name = zeqx::Utf8ToWide(module == nullptr ? ProgramPath() : LoadedPath(module));
   if (name.empty()) {
     fileName[0] = L'\0';
     return 0;

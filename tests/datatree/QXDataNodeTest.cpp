@@ -111,6 +111,23 @@ TEST(QXDataNode, CopyOfAFileThatDoesNotLoadKeepsItsPermissionsAndFindsAFreeName)
   EXPECT_EQ(ReadXmlTree(file), "Boot{}");
 }
 
+// A read-only data file in a writable folder stays as it is, as Windows
+// refuses the write; the node reports nothing, so stderr says why.
+TEST(QXDataNode, AReadOnlyFileIsNotReplacedAndStderrSaysSo) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string file = dir.file("locked.xml");
+  WriteFile(file, "<Boot a=\"1\"/>");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  CQXDataNode node(Wide(file));
+  EXPECT_TRUE(node.SetAt(L"b", 2));
+  ::testing::internal::CaptureStderr();
+  node.WriteToFile(L"");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(file), "<Boot a=\"1\"/>");
+  EXPECT_EQ(said, "ZeQx data tree: " + file + " was not written (error 5)\n");
+}
+
 TEST(QXDataNode, WritingElsewhereKeepsTheNodesOwnFile) {
   TempDir dir;
   const std::string own = dir.file("own.xml");

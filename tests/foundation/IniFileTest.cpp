@@ -11,6 +11,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/MessageBox.h"
+#include "support/Seams.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -249,22 +250,19 @@ TEST(IniFileMessage, ShowMessageStylesFromFlags) {
   }
 }
 
-class IniFileAllocation : public IniFileTest {
- protected:
-  ~IniFileAllocation() override { CIniFile::AllocateSectionNames = m_allocate; }
-  static wchar_t* Fail(size_t) { return nullptr; }
-  wchar_t* (*m_allocate)(size_t) = CIniFile::AllocateSectionNames;
-};
+using IniFileAllocation = IniFileTest;
 
 TEST_F(IniFileAllocation, AFailedAllocationShowsTheSizeAndKeepsTheCache) {
   CIniFile ini(W(Write("old.ini", "[Old]\nkey=kept\n")));
   // 103 bytes: the message names 123.
   const std::string path = Write("new.ini", "[New]\nk=" + std::string(94, 'v') + "\n");
   ASSERT_EQ(std::filesystem::file_size(path), 103u);
-  CIniFile::AllocateSectionNames = Fail;
   BoxRecorder recorder;
-  ini.SetFile(W(path));
-  EXPECT_TRUE(ini.Load());
+  {
+    zeqx_test::ScopedFailingArrays failing;
+    ini.SetFile(W(path));
+    EXPECT_TRUE(ini.Load());
+  }
   ASSERT_EQ(recorder.boxes.size(), 2u);
   EXPECT_EQ(recorder.boxes[0].text, L"ini文件分配内存错！\n[123]字节");
   EXPECT_EQ(recorder.boxes[0].caption, L"提示！");
@@ -273,34 +271,35 @@ TEST_F(IniFileAllocation, AFailedAllocationShowsTheSizeAndKeepsTheCache) {
   EXPECT_STREQ(ini.GetString(L"k", L"none", L"New"), L"none");
 }
 
-// The array is as long as the file could need and no longer than the
-// names that are read: a 2 GiB file (sparse) asks for 40957 characters, not
-// three thousand million, and is refused by the profile functions for its
-// size, which is no allocation failure and shows no box.
+// The section-name array is no longer than the names a load reads (40957
+// characters), so a large file is no allocation failure and shows no box.
+// A 2 GiB file (sparse) is refused by the profile functions for its size.
+// A 100 MB one, in a child whose address space one and a half characters
+// per byte would exceed, runs out of memory in the profile read instead:
+// the load fails, still without the box.
 TEST_F(IniFileAllocation, ALoadAsksForNoMoreNamesThanItReads) {
-  static std::vector<size_t> asked;
-  CIniFile::AllocateSectionNames = [](size_t count) -> wchar_t* {
-    asked.push_back(count);
-    return new wchar_t[count];
-  };
-  const std::string small = Write("small.ini", "[New]\nk=" + std::string(94, 'v') + "\n");
+  constexpr size_t kMiB = size_t{1} << 20;
   const std::string huge = Write("huge.ini", "");
-  std::filesystem::resize_file(huge, 2147483648ull);
-  const struct {
-    const std::string& path;
-    size_t asked;
-    bool loads;
-  } cases[] = {{small, 154, true}, {huge, 40957, false}};
-  for (const auto& c : cases) {
-    asked.clear();
+  std::filesystem::resize_file(huge, 2048 * kMiB);
+  {
     BoxRecorder recorder;
-    CIniFile ini;
-    ini.SetFile(W(c.path));
-    EXPECT_EQ(asked, std::vector<size_t>{c.asked}) << c.path;
-    EXPECT_EQ(ini.GetString(L"k", L"none", L"New") != L"none", c.loads) << c.path;
-    EXPECT_TRUE(recorder.boxes.empty()) << c.path;
+    CIniFile ini(W(huge));
+    EXPECT_FALSE(ini.Load());
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
   }
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  // AddressSanitizer cannot run under a small RLIMIT_AS.
+  if (!zeqx_test::CanLimitAddressSpace()) return;
+  const std::string big = Write("big.ini", "");
+  std::filesystem::resize_file(big, 100 * kMiB);
+  EXPECT_EQ(zeqx_test::RunWithLittleMemory(256 * kMiB, [&]() -> std::string {
+              BoxRecorder recorder;
+              CIniFile ini;
+              ini.SetFile(W(big));
+              if (!recorder.boxes.empty()) return "the allocation failed";
+              return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? "" : "last error " + std::to_string(GetLastError());
+            }),
+            "");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ModuleStartup, EntryPointRegistersAndUnregisters) {
 class InstalledLibrary : public zeqx_test::ProductInstall {
  protected:
   InstalledLibrary() {
-    zeqx::SetModuleFileNameForTesting(nullptr);
+    zeqx_test::SetModuleFileNameForTesting(nullptr);
     fs::create_directories(Install() + "/lib");
     fs::copy_file(fs::path(ZEQX_LIB_DIR) / "libZeQxBaseLib.so", Library());
   }

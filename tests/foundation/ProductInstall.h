@@ -12,7 +12,7 @@
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/RegistryKey_p.h"
 #include "platform/base/TextCodec.h"
-#include "platform/win32/Module_p.h"
+#include "support/Seams.h"
 #include "support/TestSupport.h"
 
 namespace zeqx_test {
@@ -32,7 +32,7 @@ class ProductInstall : public testing::Test {
     PretendLibraryIn(Install() + "/BinR17");
   }
   ~ProductInstall() override {
-    zeqx::SetModuleFileNameForTesting(nullptr);
+    zeqx_test::SetModuleFileNameForTesting(nullptr);
     CQXBaseLibServ::GetInstance().ResetServ();
   }
 
@@ -41,7 +41,7 @@ class ProductInstall : public testing::Test {
   const TempDir& temp() const { return m_temp; }
 
   void PretendLibraryIn(const std::string& folder) {
-    zeqx::SetModuleFileNameForTesting(Wide(folder + "/libZeQxBaseLib.so").c_str());
+    zeqx_test::SetModuleFileNameForTesting(Wide(folder + "/libZeQxBaseLib.so").c_str());
   }
   void WriteIdentity(const std::wstring& key) {
     WriteFile(Install() + "/identity.ini",

@@ -153,7 +153,7 @@ TEST_F(AppInfoTest, ProductFoldersOfALongInstallFolderAreCut) {
   while (folder.size() < 250) folder += "/abcdefgh";
   folder.resize(250);
   std::filesystem::create_directories(folder);
-  zeqx::SetModuleFileNameForTesting(Wide(folder + "/b/l").c_str());
+  zeqx_test::SetModuleFileNameForTesting(Wide(folder + "/b/l").c_str());
   CZeQxProductInfo info;
   ASSERT_TRUE(info.ReadAppInfo());
   EXPECT_EQ(info.GetDwgPath(), (Wide(folder) + L"/Dwg/").c_str());
@@ -171,11 +171,11 @@ TEST_F(AppInfoTest, InstallFolderIsTwoLevelsAboveTheLibraryFile) {
       {L"/libZeQxBaseLib.so", L""},
   };
   for (const auto& c : cases) {
-    zeqx::SetModuleFileNameForTesting(c.library);
+    zeqx_test::SetModuleFileNameForTesting(c.library);
     EXPECT_EQ(QX::GetInstallPath(), c.install) << c.library;
   }
   // A name that does not fit the module-name buffer would give a wrong folder.
-  zeqx::SetModuleFileNameForTesting((L"/opt/" + std::wstring(300, L'x') + L"/BinR17/lib.so").c_str());
+  zeqx_test::SetModuleFileNameForTesting((L"/opt/" + std::wstring(300, L'x') + L"/BinR17/lib.so").c_str());
   EXPECT_EQ(QX::GetInstallPath(), L"");
 }
 

@@ -9,7 +9,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
-#include "platform/win32/Module_p.h"
+#include "support/Seams.h"
 
 namespace {
 
@@ -71,10 +71,10 @@ TEST(Module, TestSeamMovesEveryModuleButTheProgram) {
   const fs::path program = FileOf(nullptr);
   const HMODULE platform = ModuleOf(reinterpret_cast<const void*>(&MessageBoxW));
   const fs::path real = FileOf(platform);
-  zeqx::SetModuleFileNameForTesting(L"/opt/制品/BinR17/libZeQxBaseLib.so");
+  zeqx_test::SetModuleFileNameForTesting(L"/opt/制品/BinR17/libZeQxBaseLib.so");
   EXPECT_EQ(FileOf(platform), fs::path("/opt/制品/BinR17/libZeQxBaseLib.so"));
   EXPECT_EQ(FileOf(nullptr), program);
-  zeqx::SetModuleFileNameForTesting(nullptr);
+  zeqx_test::SetModuleFileNameForTesting(nullptr);
   EXPECT_EQ(FileOf(platform), real);
 }
 
