@@ -97,9 +97,8 @@ CQXDataNode::CQXDataNode(const wchar_t* lpszFile) { ReadFromFile(lpszFile); }
 CQXDataNode::~CQXDataNode() { Detech(); }
 
 // Running out of memory in a read or a write ends the call with the last
-// error ERROR_NOT_ENOUGH_MEMORY and a line on stderr: the node then holds
-// what it held before, or the tree it was reading into, and the file is as
-// it was.
+// error ERROR_NOT_ENOUGH_MEMORY and a line on stderr; the node keeps the
+// tree it held and the file is as it was.
 void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
   zeqx::FailOnOutOfMemory(false, "CQXDataNode::ReadFromFile", [&] {
     CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
