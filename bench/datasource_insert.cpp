@@ -4,15 +4,12 @@
 // source is (the goal is at most 1.2).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchServer.h"
 #include "database/QXDbSource.h"
 #include "platform/base/TextCodec.h"
 
@@ -39,25 +36,7 @@ const Statements& TheStatements() {
 
 const char kCreate[] = "CREATE TABLE result(id INTEGER, name TEXT, load REAL)";
 
-// A scratch folder holding the database and the registry that names the server.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zeqx-bench-XXXXXX";
-    dir = mkdtemp(tmpl.data());
-  }
-  ~Scratch() { std::filesystem::remove_all(dir); }
-  std::string Fresh(const char* name) const {
-    const std::string path = dir + "/" + name;
-    std::filesystem::remove(path);
-    return path;
-  }
-};
-const Scratch& TheScratch() {
-  static const Scratch scratch;
-  return scratch;
-}
+using zeqx_bench::TheScratch;
 
 void BM_DataSourceExecuteSQL(benchmark::State& state) {
   const Statements& statements = TheStatements();
@@ -100,39 +79,14 @@ void BM_Sqlite3Exec(benchmark::State& state) {
 BENCHMARK(BM_DataSourceExecuteSQL)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_Sqlite3Exec)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
-// Keeps each benchmark's median repetition for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> m_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The server is registered in the scratch folder's own registry.
-  setenv("ZEQX_REGISTRY_DIR", TheScratch().dir.c_str(), 1);
-  if (std::system(ZEQX_BIN_DIR "/zeqx-regsvr " ZEQX_LIB_DIR "/libZeQxAdoServer.so") != 0) {
-    std::fprintf(stderr, "could not register " ZEQX_LIB_DIR "/libZeQxAdoServer.so\n");
-    return 1;
-  }
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto source = reporter.m_median.find("BM_DataSourceExecuteSQL");
-  const auto direct = reporter.m_median.find("BM_Sqlite3Exec");
-  if (source != reporter.m_median.end() && direct != reporter.m_median.end() && direct->second > 0)
-    std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n",
-                source->second / direct->second);
+  zeqx_bench::MedianReporter reporter;
+  if (!zeqx_bench::RunWithServer(argc, argv, ZEQX_LIB_DIR "/libZeQxAdoServer.so", reporter)) return 1;
+  double source = 0, direct = 0;
+  if (reporter.Medians("BM_DataSourceExecuteSQL", "BM_Sqlite3Exec", &source, &direct))
+    std::printf("ratio ExecuteSQL / sqlite3_exec (medians): %.3f (goal: at most 1.2)\n", source / direct);
   benchmark::Shutdown();
   return 0;
 }

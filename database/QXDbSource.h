@@ -2,14 +2,19 @@
 // beside the calling program, through the maker's ADO wrapper; it runs SQL
 // statements and opens recordsets on queries for the host.
 //
-// Every operation answers 0 on failure and says no more: failures inside
-// Open are raised as CQXException values of the file "QXDbSource" and
-// caught here. A data source is used on the thread that opened it, which
-// enters COM at the first Open and leaves it at Close.
+// Every operation answers 0 on failure (failures inside Open are raised as
+// CQXException values of the file "QXDbSource" and caught here), and gives
+// the reason beside it: Open and both ExecuteSQL set the thread's last
+// error (GetLastError: ERROR_SUCCESS after a success, the ADO wrapper's
+// HRESULT after a failure) and write one line on stderr naming the path or
+// the SQL and the reason ("no ADO connection object: ...", "near "SELEC":
+// syntax error", ...). A data source is used on the thread that opened it,
+// which enters COM at the first Open and leaves it at Close.
 #pragma once
 
 #include "foundation/QXBaseLibApi.h"
 #include "platform/mfc/CString.h"
+#include "platform/win32/LastError.h"
 
 namespace Zelkor {
 class CADODatabase;
@@ -43,7 +48,9 @@ class QXBASELIB_API CQxDataSource {
 
   // 1 when recordset was opened on the statement; the host reads it.
   int ExecuteSQL(const wchar_t* sql, Zelkor::CADORecordset& recordset);
-  // 1 when the statements were executed.
+  // 1 when the statement was executed. One statement per call: a text with
+  // a second one (after blanks and one ';' nothing may follow) is refused
+  // and nothing of it runs.
   int ExecuteSQL(const wchar_t* sql);
   // 1 when the database is open.
   int IsOpen();

@@ -2,14 +2,16 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,12 @@ namespace {
 
 CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXMLNode(bLoading, nullptr, L"Boot"); }
 
+const char kPrefix[] = "ZeQx data tree: ";
+
 namespace fs = std::filesystem;
 
 // Whether the files hold the same bytes, compared a block at a time: a file
-// that does not load may be too large to read whole.
+// that is no data tree may be too large to read whole.
 bool SameBytes(const std::string& a, const std::string& b) {
   std::error_code error;
   const auto size = fs::file_size(a, error);
@@ -41,46 +45,135 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
-// A file that is there but does not load gets an empty tree, which the next
-// write puts in its place: its bytes are kept beside it first, as
-// "<name>.bak", with the file's own permissions. Whatever is already at a
-// copy's name and does not hold the same bytes (another copy, a folder,
-// something unreadable) is never replaced; the next free "<name>.bak.<n>"
-// takes them instead.
-void KeepUnloadableFile(const wchar_t* lpszFile) {
-  if (!lpszFile) return;
-  const std::string file = zeqx::WideToUtf8(lpszFile);
-  if (!zeqx::IsRegularFile(file) || ::access(file.c_str(), R_OK) != 0) return;
+// A file that is there but is not a data tree opens as an empty tree, which
+// a write then puts in its place: before that write its bytes are kept
+// beside it, as "<name>.bak", with the file's own permissions. Whatever is
+// already at a copy's name and does not hold the same bytes (another copy,
+// a folder, something unreadable) is never replaced; the next free
+// "<name>.bak.<n>" takes them instead. The name that holds, or is to hold,
+// the bytes; empty when all are taken.
+std::string CopyNameFor(const std::string& file) {
+  std::error_code error;
+  for (int n = 0; n < 100; ++n) {
+    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
+    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) return copy;
+    if (SameBytes(file, copy)) return copy;
+  }
+  return std::string();
+}
+
+// 0 when the file can be opened for reading, else why not (errno).
+int ReadableError(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+// The files read as no data tree whose bytes no write has replaced yet, so
+// that the write which would replace one keeps them first; a read alone
+// copies nothing. Trees on several threads may meet here.
+class UnloadedFiles {
+ public:
+  void Add(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.insert(Key(file));
+  }
+  bool Has(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_files.count(Key(file)) != 0;
+  }
+  void Remove(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.erase(Key(file));
+  }
+
+ private:
+  // One name for one file, however a host spelt it (relative, "a/../b",
+  // through a link).
+  static std::string Key(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
+    return error ? file : canonical.string();
+  }
+
+  std::mutex m_mutex;
+  std::set<std::string> m_files;
+};
+
+UnloadedFiles& Unloaded() {
+  static UnloadedFiles* files = new UnloadedFiles;  // never destroyed: a static node may write at exit
+  return *files;
+}
+
+// Keeps the bytes of a file that was read as no data tree before a write
+// replaces it; false (reported) when they could not be kept, and the write
+// must not go ahead.
+bool KeepBeforeReplacing(const CString& strFile) {
+  const std::string file = zeqx::NativePath(strFile);
+  if (!Unloaded().Has(file)) return true;
+  // Not there under this spelling (or gone): this write replaces nothing,
+  // and a later one that would still keeps the bytes first.
+  if (!zeqx::IsRegularFile(file) || ReadableError(file) != 0) return true;
+  const std::string copy = CopyNameFor(file);
+  if (!copy.empty() && SameBytes(file, copy)) {
+    Unloaded().Remove(file);
+    return true;
+  }
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
-  for (int n = 0; n < 100; ++n) {
-    const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
-    if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) {
-      const auto fill = [&](const std::string& temp) {
-        std::error_code failed;
-        fs::copy_file(file, temp, fs::copy_options::overwrite_existing, failed);
-        errno = failed.value();
-        return !failed;
-      };
-      if (const int failed = zeqx::SaveFileSafely(copy, fill, static_cast<unsigned>(mode))) {
-        SetLastError(zeqx::Win32ErrorFromErrno(failed, ERROR_WRITE_FAULT));
-        std::fprintf(stderr, "ZeQx data tree: %s does not load and no copy of it could be kept (%s)\n", file.c_str(),
-                     std::strerror(failed));
-      }
-      return;
-    }
-    if (SameBytes(file, copy)) return;
+  // Copied, not read: the file may be larger than memory holds.
+  const auto fill = [&](const std::string& temp) {
+    std::error_code failed;
+    fs::copy_file(file, temp, fs::copy_options::overwrite_existing, failed);
+    errno = failed.value();
+    return !failed;
+  };
+  const int failed = copy.empty() ? EEXIST : zeqx::SaveFileSafely(copy, fill, static_cast<unsigned>(mode));
+  if (failed == 0) {
+    Unloaded().Remove(file);
+    return true;
   }
+  zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(failed, ERROR_WRITE_FAULT)),
+                      kPrefix + file + " was not written: it is no data tree, and its bytes could not be kept in a "
+                      "copy first (" + (copy.empty() ? std::string("every .bak name is taken") : std::strerror(failed)) +
+                          ")");
+  return false;
 }
 
-// Writes the tree's document. The callers report nothing of their own, so
-// a file that cannot be written says so here (the last error tells why).
-void WriteDocument(CXTPPropExchangeXMLNode* node, const CString& file) {
-  if (node->SaveToFile(file, TRUE)) return;
-  const std::string name = file.IsEmpty() ? "the tree (it has no file)" : zeqx::WideToUtf8(file.GetString());
-  std::fprintf(stderr, "ZeQx data tree: %s was not written (error %u)\n", name.c_str(),
-               static_cast<unsigned>(GetLastError()));
+// Says why a file did not load (loadError: what the load left in the last
+// error); a missing file (a new tree) is not a failure, only a note in the
+// last error.
+void ReportUnloadable(bool parsed, DWORD loadError, const wchar_t* lpszFile) {
+  const std::string file = zeqx::NativePath(lpszFile);
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (file.empty() || status.type() == std::filesystem::file_type::not_found) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return;
+  }
+  const std::string opened = ": it opens as an empty data tree";
+  if (status.type() != std::filesystem::file_type::regular) {
+    zeqx::ReportFailure(ERROR_INVALID_DATA, kPrefix + file + " is not a regular file" + opened);
+    return;
+  }
+  if (const int cause = ReadableError(file)) {
+    zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)),
+                        kPrefix + file + " cannot be read (" + std::strerror(cause) + ")" + opened);
+    return;
+  }
+  Unloaded().Add(file);
+  const std::string copy = CopyNameFor(file);
+  const bool tooLarge = loadError == ERROR_FILE_TOO_LARGE;
+  const std::string why = parsed     ? "its root element is not \"Boot\""
+                          : tooLarge ? "it is larger than the " + std::to_string(zeqx::xml::kMaxXmlFileBytes >> 20) +
+                                           " MB that are loaded"
+                                     : "it does not load as XML";
+  zeqx::ReportFailure(tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_FILE_CORRUPT,
+                      kPrefix + file + " is no data tree (" + why + ")" + opened +
+                          (copy.empty() ? std::string("; every .bak name beside it is taken, so no write will replace it")
+                                        : "; the first write keeps its bytes in " + copy));
 }
 
 }  // namespace
@@ -103,12 +196,16 @@ void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
   zeqx::FailOnOutOfMemory(false, "CQXDataNode::ReadFromFile", [&] {
     CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
     SetLastError(ERROR_SUCCESS);
-    if (!(pNode->LoadFromFile(lpszFile) && pNode->OnBeforeExchange())) {
+    const bool parsed = pNode->LoadFromFile(lpszFile) != FALSE;
+    const DWORD loadError = GetLastError();
+    if (parsed && pNode->OnBeforeExchange()) {
+      SetLastError(ERROR_SUCCESS);
+    } else {
       pNode->InternalRelease();
-      // A file that memory could not hold is no file that does not load: it
-      // gets no empty tree that the next write would put in its place.
-      if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
-      KeepUnloadableFile(lpszFile);
+      // A file that memory could not hold is no file that is no data tree:
+      // it gets no empty tree that a write would put in its place.
+      if (loadError == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+      ReportUnloadable(parsed, loadError, lpszFile);
       pNode = NewRoot(FALSE);
       pNode->SetReadyMode(FALSE);
       if (!pNode->OnBeforeExchange()) {
@@ -123,12 +220,15 @@ void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
 }
 
 void CQXDataNode::WriteToFile(CString strFile) {
-  if (!m_pNode) return;
+  if (!m_pNode) {
+    zeqx::ReportFailure(ERROR_INVALID_HANDLE, std::string(kPrefix) + "a detached node has no tree to write");
+    return;
+  }
   zeqx::FailOnOutOfMemory(false, "CQXDataNode::WriteToFile", [&] {
     if (strFile.IsEmpty()) strFile = m_strFile;
     if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
     m_pNode->OnBeforeExchange();
-    WriteDocument(m_pNode, strFile);
+    WriteDocument(strFile);
     return true;
   });
 }
@@ -137,9 +237,22 @@ void CQXDataNode::Save() {
   zeqx::FailOnOutOfMemory(false, "CQXDataNode::Save", [&] {
     if (!IsNodeReady()) return false;
     if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-    WriteDocument(m_pNode, m_strFile);
+    WriteDocument(m_strFile);
     return true;
   });
+}
+
+void CQXDataNode::WriteDocument(const CString& strFile) {
+  if (!KeepBeforeReplacing(strFile)) return;
+  if (m_pNode->SaveToFile(strFile, TRUE)) {
+    SetLastError(ERROR_SUCCESS);
+    return;
+  }
+  // SaveToFile left the reason in the last error.
+  const DWORD error = GetLastError();
+  const std::string name = strFile.IsEmpty() ? "the tree (it has no file)" : zeqx::NativePath(strFile);
+  zeqx::ReportFailure(error, kPrefix + name + " was not written (error " + std::to_string(error) + ": " +
+                                 zeqx::Win32ErrorText(error) + ")");
 }
 
 bool CQXDataNode::Attach(CXTPPropExchangeXMLNode* pNode, const wchar_t* lpszFile) {

@@ -16,15 +16,25 @@
 // Files: a file is read as UTF-8 or UTF-16 and written as indented UTF-8,
 // through a temporary file that replaces it. A file that exists but does
 // not load (not XML, or no "Boot" root) gives an empty tree, as a missing
-// file does, and is first copied to "<name>.bak" (or "<name>.bak.<n>" when
-// something else already has that name) so that the next write cannot lose
-// it; so is a file beyond the size that is loaded (512 MB), with the last
-// error ERROR_FILE_TOO_LARGE. A read or write that runs out of memory
-// changes neither the node nor the file, sets the last error
-// ERROR_NOT_ENOUGH_MEMORY and says so on stderr. A tree nested more than
-// 100 levels deep is written without indentation, one element to a line.
-// Value text forms are those of CXTPPropExchangeXMLNode; `long` keys hold
-// this platform's long.
+// file does; a write that would replace such a file first copies it to
+// "<name>.bak" (or "<name>.bak.<n>" when something else already has that
+// name), so that it is never lost. Value text forms are those of
+// CXTPPropExchangeXMLNode; `long` keys hold this platform's long.
+//
+// Failures: ReadFromFile and WriteToFile return nothing, so they leave the
+// reason in the thread's last error (GetLastError) and, for a failure, on
+// one line of stderr naming the file. After ReadFromFile: ERROR_SUCCESS
+// when the file loaded, ERROR_FILE_NOT_FOUND for a missing file (a new
+// tree), ERROR_FILE_CORRUPT for a file that is not a data tree (the line
+// says where its bytes will be kept), or the reason it could not be read.
+// After WriteToFile: ERROR_SUCCESS when the file was written, otherwise the
+// reason (ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED,
+// ...). A file beyond the size that is loaded (512 MB) opens as an empty
+// tree as well, with ERROR_FILE_TOO_LARGE. A read or write that runs out of
+// memory changes neither the node nor the file and leaves
+// ERROR_NOT_ENOUGH_MEMORY. A tree nested more than 100 levels deep is
+// written without indentation, one element to a line, so that its file
+// stays linear in its size.
 #pragma once
 
 #include "datatree/QXArray.h"
@@ -33,6 +43,7 @@
 #include "platform/com/ComSupport.h"
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/CString.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/xml/XTPPropExchangeXML.h"
 
@@ -51,10 +62,11 @@ class QXBASELIB_API CQXDataNode {
   CQXDataNode& operator=(const CQXDataNode&) = delete;
 
   // Binds this node to the file's tree, or to a new empty tree for that
-  // path when the file is missing or does not load.
+  // path when the file is missing or does not load (last error set).
   void ReadFromFile(const wchar_t* lpszFile);
   // Writes the whole document to strFile, or to the node's own file when
-  // it is empty; the node stays bound to its own file.
+  // it is empty; the node stays bound to its own file. The last error
+  // tells whether the file was written.
   void WriteToFile(CString strFile);
   // True when the node holds a section object that can be used.
   bool IsNodeReady();
@@ -76,6 +88,9 @@ class QXBASELIB_API CQXDataNode {
   bool SetAt(int nIndex, int nValue);
   bool SetAt(int nIndex, long nValue);
   bool SetAt(int nIndex, double dValue);
+  // Text is wide: a narrow string names no overload, so say L"text".
+  bool SetAt(const wchar_t* lpszKey, const char* lpszValue) = delete;
+  bool SetAt(int nIndex, const char* lpszValue) = delete;
 
   bool GetAt(const wchar_t* lpszKey, CString& strValue, CString strDefault);
   bool GetAt(const wchar_t* lpszKey, int& nValue, int nDefault);
@@ -163,6 +178,7 @@ class QXBASELIB_API CQXDataNode {
   bool SetValue(const wchar_t* lpszPath, long nValue);
   bool SetValue(const wchar_t* lpszPath, double dValue);
   bool SetValue(const wchar_t* lpszPath, tagRECT rcValue);
+  bool SetValue(const wchar_t* lpszPath, const char* lpszValue) = delete;  // say L"text"
   // The node that the path of node names gives below this node, created
   // where missing; empty for a path without names (never this node).
   CQXDataNodePtr GetNode(const wchar_t* lpszPath);
@@ -191,6 +207,10 @@ class QXBASELIB_API CQXDataNode {
   int SeparateString(const wchar_t* lpszText, wchar_t chSeparator, CStringArray& arrTokens, bool bQuotes);
 
  private:
+  // Puts the whole document into strFile, keeping first the bytes of a file
+  // there that is not a data tree; a failure is reported (last error and
+  // stderr), a success leaves ERROR_SUCCESS.
+  void WriteDocument(const CString& strFile);
   // A child node over pSection (one reference, passed on); the reference
   // is released when the child cannot take it.
   CQXDataNodePtr MakeChild(CXTPPropExchangeXMLNode* pSection);

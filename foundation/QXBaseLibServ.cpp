@@ -15,9 +15,11 @@
 
 CQXBaseLibServ CQXBaseLibServ::m_instance;
 
-CQXBaseLibServ::CQXBaseLibServ() : m_pProductInfo(nullptr) {}
+CQXBaseLibServ::CQXBaseLibServ() : m_pProductInfo(nullptr), m_bReadPending(false) {}
 
-CQXBaseLibServ::~CQXBaseLibServ() {}
+CQXBaseLibServ::~CQXBaseLibServ() {
+  if (this != &m_instance) delete m_pProductInfo;
+}
 
 CQXBaseLibServ& CQXBaseLibServ::GetInstance() { return m_instance; }
 
@@ -25,13 +27,19 @@ CZeQxProductInfo& CQXBaseLibServ::GetQXProductInfo() {
   if (m_pProductInfo == nullptr) {
     m_pProductInfo = new CZeQxProductInfo;
     m_pProductInfo->ReadAppInfo();
+  } else if (m_bReadPending) {
+    m_bReadPending = false;
+    m_pProductInfo->ReadAppInfo();
   }
   return *m_pProductInfo;
 }
 
+// A host may hold the object by reference (GetQXProductInfo hands it out
+// so), so it is emptied and read again in place, never freed.
 void CQXBaseLibServ::ResetServ() {
-  delete m_pProductInfo;
-  m_pProductInfo = nullptr;
+  if (m_pProductInfo == nullptr) return;
+  m_pProductInfo->Reset();
+  m_bReadPending = true;
 }
 
 // --- Module start-up

@@ -12,8 +12,9 @@ class QXBASELIB_API CQXBaseLibServ {
  public:
   // A service object of its own, apart from m_instance.
   CQXBaseLibServ();
-  // Leaves the product information allocated: it may still be in use
-  // while the process ends.
+  // m_instance leaves its product information allocated: it may still be
+  // in use while the process ends. A host's own service object frees its
+  // own, since ResetServ keeps the object for the references handed out.
   ~CQXBaseLibServ();
   CQXBaseLibServ(const CQXBaseLibServ&) = delete;
   CQXBaseLibServ& operator=(const CQXBaseLibServ&) = delete;
@@ -21,13 +22,16 @@ class QXBASELIB_API CQXBaseLibServ {
   static CQXBaseLibServ& GetInstance();  // m_instance
 
   // Created and read on the first request, whether the reading succeeds or
-  // not; later requests return the same object.
+  // not; later requests return the same object, for the object's life.
   CZeQxProductInfo& GetQXProductInfo();
-  // Discards the product information; the next request reads it anew.
+  // Discards what the product information holds: until the next request
+  // reads it anew, into the same object, it holds the values of a new one.
+  // A reference that a host kept stays valid and sees the new reading.
   void ResetServ();
 
   static CQXBaseLibServ m_instance;
 
  private:
   CZeQxProductInfo* m_pProductInfo;
+  bool m_bReadPending;  // ResetServ emptied m_pProductInfo; read it at the next request
 };

@@ -1,7 +1,9 @@
 // Per-user settings as REG_SZ values under the settings key.
 #include "foundation/QXKey.h"
 
+#include <charconv>
 #include <cwchar>
+#include <string>
 
 #include "foundation/IniFile_p.h"
 #include "foundation/QXKey_p.h"
@@ -110,6 +112,14 @@ bool SetQXKey(const wchar_t* name, const wchar_t* value) {
 bool SetQXKey(const wchar_t* name, const double& value) {
   CString text;
   text.Format(L"%f", value);
+  // Six decimals keep most settings as peers have always seen them, but
+  // would turn 1e-7 into 0 and 0.1234567 into 0.123457: such a value gets
+  // the shortest text that reads back exactly.
+  if (!(_wtof(text) == value)) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    text = CString(std::wstring(buffer, end));
+  }
   return SetQXKey(name, text.GetString());
 }
 

@@ -1,8 +1,10 @@
 // Per-user settings: named text values under the current user's settings
 // key, HKEY_CURRENT_USER\SOFTWARE\Zel Kor. Numbers and flags are stored as
-// text: a double as "%f" (six decimals), an int as "%d", a bool as "True"
-// or "False"; they are read back with _wtof, _wtoi, and a case-blind
-// comparison with "True".
+// text: a double as "%f" (six decimals) when that reads back as the same
+// double, otherwise as the shortest text that does ("1e-07",
+// "0.1234567"); an int as "%d", a bool as "True" or "False". They are read
+// back with _wtof, _wtoi, and a case-blind comparison with "True". Numbers
+// use the C locale's decimal point whatever the host's locale.
 //
 // Every call returns true on success. A failed read leaves its
 // out-parameter as it was: the settings key or the value is missing, or the
@@ -27,5 +29,7 @@ QXBASELIB_API bool SetQXKey(const wchar_t* name, const wchar_t* value);
 QXBASELIB_API bool SetQXKey(const wchar_t* name, const double& value);
 QXBASELIB_API bool SetQXKey(const wchar_t* name, const int& value);
 QXBASELIB_API bool SetQXKey(const wchar_t* name, bool value);
+// A narrow string would otherwise become the bool true: write L"text".
+bool SetQXKey(const wchar_t* name, const char* value) = delete;
 
 }  // namespace QX

@@ -8,8 +8,11 @@
 #include "foundation/ModuleStartup_p.h"
 #include "foundation/QXBaseLibServ.h"
 #include "foundation/RegistryKey_p.h"
+#include "foundation/ZeQxAppInfo_p.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/TextCodec.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Profile.h"
 #include "platform/win32/Shell.h"
@@ -61,6 +64,8 @@ CString StartIniPath(const wchar_t* location) {
 CZeQxAppInfo::CZeQxAppInfo() : m_pRecord(new AppInfoRecord) {}
 
 CZeQxAppInfo::~CZeQxAppInfo() { delete m_pRecord; }
+
+void CZeQxAppInfo::ResetRecord() { *m_pRecord = AppInfoRecord(); }
 
 const wchar_t* CZeQxAppInfo::ProductName() const { return m_pRecord->ProductName; }
 const wchar_t* CZeQxAppInfo::Release() const { return m_pRecord->Release; }
@@ -149,6 +154,13 @@ CZeQxProductInfo::CZeQxProductInfo()
 
 CZeQxProductInfo::~CZeQxProductInfo() = default;
 
+void CZeQxProductInfo::Reset() {
+  ResetRecord();
+  for (wchar_t* folder : {m_szBinR15, m_szBinR16, m_szBinR17, m_szUser, m_szDwg, m_szLsp, m_szFont, m_szDatabase,
+                          m_szSys, m_szSld, m_szResource, m_szHelp})
+    folder[0] = L'\0';
+}
+
 bool CZeQxProductInfo::ReadAppInfo() {
   if (!CZeQxAppInfo::ReadAppInfo()) return false;
   const CString dir = GetQxInsDir();
@@ -192,9 +204,23 @@ CString GetInstallPath() {
   if (length == 0 || length >= MAX_PATH) return CString();
   CString path(buffer);
   path.TrimRight(PATH_SEPARATOR);
-  for (int i = 0; i < 2; ++i) path = path.Left(path.ReverseFind(PATH_SEPARATOR));
-  return path;
+  return detail::InstallFolderOf(path.Left(path.ReverseFind(PATH_SEPARATOR)), detail::kInstallLibDir);
 }
+
+namespace detail {
+
+const wchar_t* const kInstallLibDir = ZEQX_INSTALL_LIBDIR;
+
+CString InstallFolderOf(const CString& libraryFolder, const wchar_t* libDir) {
+  CString tail = CString(PATH_SEPARATOR_STR) + libDir;
+  tail.TrimRight(PATH_SEPARATOR);
+  const int keep = libraryFolder.GetLength() - tail.GetLength();
+  // A one-level library folder gives the same folder either way.
+  if (tail.GetLength() > 1 && keep >= 0 && libraryFolder.Mid(keep) == tail) return libraryFolder.Left(keep);
+  return libraryFolder.Left(libraryFolder.ReverseFind(PATH_SEPARATOR));
+}
+
+}  // namespace detail
 
 CString GetSoftRegItem() {
   const CString file = GetInstallPath() + PATH_SEPARATOR_STR L"identity.ini";
@@ -209,6 +235,13 @@ int IsWow64() { return 1; }
 int GetUserWorkTempPath(CString& path) {
   CString root = CQXBaseLibServ::GetInstance().GetQXProductInfo().QxWorkPath();
   if (root.IsEmpty()) return 0;
+  // A root written on Windows ("C:\Projects\") would become a folder of
+  // that name in the current folder.
+  if (root[0] != PATH_SEPARATOR) {
+    zeqx::ReportFailure(ERROR_BAD_PATHNAME, "ZeQx product: the project root folder \"" + zeqx::WideToUtf8(root.GetString()) +
+                                                "\" (\"ProjRootDir\") is not an absolute path; no work folder");
+    return 0;
+  }
   root.TrimRight(PATH_SEPARATOR);
   const CString work = root + PATH_SEPARATOR_STR L"temp.pra" PATH_SEPARATOR_STR;
   if (!IsFolderExist(work) && !CreateFolder(work)) return 0;

@@ -61,6 +61,11 @@ class QXBASELIB_API CZeQxAppInfo {
   // empty text when there is no application-data folder.
   CString GetUserDataFloder() const;
 
+ protected:
+  // Every field back to its initial value, in the same record, so that the
+  // getters' pointers stay valid.
+  void ResetRecord();
+
  private:
   AppInfoRecord* m_pRecord;
 };
@@ -91,6 +96,10 @@ class QXBASELIB_API CZeQxProductInfo : public CZeQxAppInfo {
   CString GetHelpPath() const;
 
  private:
+  friend class CQXBaseLibServ;
+  // As a new object: every field and folder empty again, in place.
+  void Reset();
+
   wchar_t m_szBinR15[MAX_PATH];
   wchar_t m_szBinR16[MAX_PATH];
   wchar_t m_szBinR17[MAX_PATH];
@@ -109,6 +118,9 @@ namespace QX {
 
 // The folder above the one that holds this library's file, without a
 // trailing separator: /opt/prod/BinR17/libZeQxBaseLib.so gives /opt/prod.
+// A library in the library folder its install was built for, also one of
+// two levels, gives the folder above that: with lib/x86_64-linux-gnu,
+// /usr/lib/x86_64-linux-gnu/libZeQxBaseLib.so gives /usr.
 QXBASELIB_API CString GetInstallPath();
 
 // "ProductRegistryRootKeyx64" of the "ProductIdentity" section of
@@ -120,8 +132,10 @@ QXBASELIB_API int IsWow64();
 
 // The work folder "temp.pra" under the project root folder, ending with a
 // separator, created when missing. 1 with the folder in path; 0 (path
-// unchanged) when there is no project root folder or the work folder
-// cannot be created. Reads the service object's product information.
+// unchanged) when there is no project root folder, when it is not an
+// absolute path (a root written on Windows, "C:\Projects\": nothing is
+// created, and the reason goes to stderr), or when the work folder cannot
+// be created. Reads the service object's product information.
 QXBASELIB_API int GetUserWorkTempPath(CString& path);
 
 }  // namespace QX

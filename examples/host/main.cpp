@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/base/TextCodec.h"
-#include "platform/zevfc/ADODatabase.h"
-
 namespace {
 
 void Print(const wchar_t* label, const CString& text) {
@@ -161,7 +158,34 @@ void ShowDatabase() {
   }
 }
 
+// A database call that fails answers 0, and the reason is beside it: one
+// line on stderr and the thread's last error. The host tells the user and
+// carries on, here by running the statement again spelt right.
+void ShowRecoveringFromAFailedCall() {
+  std::printf("== recovering from a failed database call\n");
+  CQxDataSource source;
+  Zelkor::CADORecordset rows;
+  std::fflush(stdout);  // keep this output in order with the library's line on stderr
+  if (!source.Open(NULL, CQxDataSource::QXDB_ACCESS)) {
+    std::printf("the database did not open (last error 0x%08X); see the line above\n", GetLastError());
+    return;
+  }
+  const wchar_t* query = L"SELEC count(*) FROM beam";
+  if (!source.ExecuteSQL(query, rows)) {
+    std::fflush(stderr);
+    std::printf("the query failed (last error 0x%08X), the reason is on the line above; running it spelt right\n",
+                GetLastError());
+    query = L"SELECT count(*) FROM beam";
+  }
+  int count = 0;
+  if (source.ExecuteSQL(query, rows) && rows.GetFieldValue(0, count))
+    std::printf("recovered: %d beams in the database\n", count);
+}
+
 }  // namespace
+
+void ShowExcelReport();  // ExcelReport.cpp
+void ShowWordReport();  // WordReport.cpp
 
 int main() {
   ShowProductInfo();
@@ -170,5 +194,8 @@ int main() {
   ShowSettings();
   ShowDataTree();
   ShowDatabase();
+  ShowExcelReport();
+  ShowWordReport();
+  ShowRecoveringFromAFailedCall();  // last, so its lines end the output
   return 0;
 }

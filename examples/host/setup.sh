@@ -9,6 +9,7 @@
 # live in PREFIX/registry; the user's application data and projects live in
 # a folder beside PREFIX, so that the real home is never touched.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(cd "$1" && pwd)
 host=$2
 user="$(dirname "$prefix")/example-user"
@@ -18,6 +19,8 @@ mkdir -p "$prefix/registry" "$user/config" "$user/projects"
 for folder in BinR15 BinR16 BinR17 User Dwg Lsp Font Database Sys Sld Resource Help; do
   mkdir -p "$prefix/$folder"
 done
+# The Word report's template and picture, which the product ships.
+cp "$here/report-template.docx" "$here/beam.png" "$prefix/Resource/"
 
 cat >"$prefix/identity.ini" <<INI
 [ProductIdentity]
@@ -51,4 +54,8 @@ export ZEQX_REGISTRY_DIR="$prefix/registry"
 export XDG_CONFIG_HOME="$user/config"
 # The data source's "ADODB.Connection" server.
 "$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxAdoServer.so"
+# The Excel writer's "Excel.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxExcelServer.so"
+# The Word report writer's "Word.Application" server.
+"$prefix/bin/zeqx-regsvr" "$prefix/lib/libZeQxWordServer.so"
 exec "$host"

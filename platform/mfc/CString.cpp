@@ -5,6 +5,8 @@
 #include <cwchar>
 
 #include "platform/base/Locale.h"
+#include "platform/com/OleAuto.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/win32/Crt.h"
 
 namespace {
@@ -24,6 +26,15 @@ CString::CString(const wchar_t* text) {
 
 CString::CString(const wchar_t* text, int length) {
   if (text && length > 0) m_str.assign(text, static_cast<size_t>(length));
+}
+
+CString::CString(const tagVARIANT& value) {
+  VARIANT text;
+  VariantInit(&text);
+  const HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
+  if (FAILED(hr)) AfxThrowOleException(hr);
+  if (text.bstrVal != nullptr) m_str.assign(text.bstrVal, SysStringLen(text.bstrVal));
+  VariantClear(&text);
 }
 
 CString::CString(wchar_t ch, int repeat) {

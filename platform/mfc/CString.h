@@ -13,6 +13,8 @@
 #include "platform/PlatformApi.h"
 #include "platform/win32/WinTypes.h"
 
+struct tagVARIANT;
+
 class ZEQX_PLATFORM_API CString {
  public:
   CString() = default;
@@ -22,6 +24,9 @@ class ZEQX_PLATFORM_API CString {
   CString(const wchar_t* text, int length);
   CString(wchar_t ch, int repeat = 1);
   explicit CString(std::wstring text) : m_str(std::move(text)) {}
+  // The value as text (VariantChangeType to VT_BSTR); a value that does not
+  // convert raises COleException* with the conversion's SCODE.
+  explicit CString(const tagVARIANT& value);
 
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;

@@ -343,7 +343,7 @@ void COleDispatchDriver::InvokeHelperV(DISPID id, WORD flags, VARTYPE vtRet, voi
   }
 }
 
-void COleDispatchDriver::SetProperty(DISPID id, VARTYPE vt, ...) {
+void COleDispatchDriver::SetProperty(DISPID id, UINT vt, ...) {
   va_list args;
   va_start(args, vt);
   // The VTS_ code: by-reference types carry 0x40 instead of VT_BYREF.

@@ -105,8 +105,10 @@ class ZEQX_PLATFORM_API COleDispatchDriver {
   // holds no object calls nothing and stores the empty value of the type.
   void InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* result, const BYTE* paramInfo, ...);
   void InvokeHelperV(DISPID id, WORD flags, VARTYPE vtRet, void* result, const BYTE* paramInfo, va_list args);
-  // A property put of one value of type vt (read as InvokeHelper reads it).
-  void SetProperty(DISPID id, VARTYPE vt, ...);
+  // A property put of one value of type vt, a VARTYPE (read as InvokeHelper
+  // reads it). vt is taken as a UINT because the argument list starts after
+  // it, and va_start needs a type that default promotion leaves unchanged.
+  void SetProperty(DISPID id, UINT vt, ...);
   void GetProperty(DISPID id, VARTYPE vt, void* result) const;
 
   LPDISPATCH m_lpDispatch = nullptr;

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <fcntl.h>
 #include <locale.h>
 #include <string_view>
 #include <sys/types.h>
+#include <sys/stat.h>
 
 #include "platform/base/Locale.h"
 #include "platform/base/TextCodec.h"
@@ -312,6 +314,25 @@ int _wremove(const wchar_t* path) {
     return -1;
   }
   return std::remove(zeqx::WideToUtf8(path).c_str());
+}
+
+int _wrename(const wchar_t* oldName, const wchar_t* newName) {
+  if (oldName == nullptr || newName == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  // RENAME_NOREPLACE makes "never replace" atomic; a file system without it
+  // gets the same rule by a check just before the rename.
+  const std::string from = zeqx::WideToUtf8(oldName);
+  const std::string to = zeqx::WideToUtf8(newName);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
 }
 
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count) {

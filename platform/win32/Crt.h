@@ -32,6 +32,9 @@ ZEQX_PLATFORM_API double _wtof(const wchar_t* text);
 
 // Deletes a file; 0 on success, -1 on failure (errno set).
 ZEQX_PLATFORM_API int _wremove(const wchar_t* path);
+// Renames a file or folder; 0 on success, -1 on failure (errno set). As on
+// Windows, an existing newName is never replaced: that fails with EEXIST.
+ZEQX_PLATFORM_API int _wrename(const wchar_t* oldName, const wchar_t* newName);
 
 // Case-blind ordinal comparison with full Unicode case mapping (both sides
 // lower-cased, as the Windows runtime does).

@@ -513,3 +513,11 @@ LONG RegCloseKey(HKEY key) {
 }
 
 }  // extern "C"
+
+namespace zeqx {
+
+std::string RegistryHiveFile(HKEY root) {
+  return HiveFile(root == HKEY_CURRENT_USER ? HiveId::User : HiveId::Machine);
+}
+
+}  // namespace zeqx

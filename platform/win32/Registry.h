@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/PlatformApi.h"
 #include "platform/win32/LastError.h"
@@ -44,7 +45,6 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)))
-
 
 // Value types.
 #define REG_NONE 0
@@ -71,6 +71,13 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define REG_OPTION_VOLATILE 0x0001
 #define REG_CREATED_NEW_KEY 0x0001
 #define REG_OPENED_EXISTING_KEY 0x0002
+
+namespace zeqx {
+// The hive file that holds root (HKEY_CURRENT_USER, else
+// HKEY_LOCAL_MACHINE) as the environment names it now; for messages that
+// tell a user which file could not be read or written.
+ZEQX_PLATFORM_API std::string RegistryHiveFile(HKEY root);
+}  // namespace zeqx
 
 extern "C" {
 ZEQX_PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);

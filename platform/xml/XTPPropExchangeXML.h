@@ -14,8 +14,7 @@
 //   declaration, indented when its flag is TRUE, to a temporary file that
 //   then replaces the target.
 // - Limits: a file longer than kMaxXmlFileBytes (512 MB) is not loaded
-//   (LoadFromFile fails with the last error ERROR_FILE_TOO_LARGE and says so
-//   on stderr). A document whose nodes nest more than kMaxIndentedDepth
+//   (LoadFromFile fails with the last error ERROR_FILE_TOO_LARGE). A document whose nodes nest more than kMaxIndentedDepth
 //   levels is written one element to a line without indentation, so that
 //   its file stays linear in its size. Running out of memory fails
 //   LoadFromFile and SaveToFile with ERROR_NOT_ENOUGH_MEMORY.

@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -232,7 +231,6 @@ bool Document::Load(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (!error && size > kMaxXmlFileBytes) {
-    std::fprintf(stderr, "ZeQx XML: %s is larger than %zu MB and is not loaded\n", path.c_str(), kMaxXmlFileBytes >> 20);
     SetLastError(ERROR_FILE_TOO_LARGE);
     return false;
   }

@@ -54,8 +54,9 @@ class ZEQX_PLATFORM_API CADODatabase {
   BOOL Open(LPCTSTR connection, LPCTSTR user = L"", LPCTSTR password = L"");
   // Nonzero while the connection is open.
   BOOL IsOpen();
-  // Runs the SQL statements of sql; GetRecordsAffected() then counts the
-  // rows that the last one changed.
+  // Runs the one SQL statement of sql (a text with a second statement is
+  // refused and nothing of it runs); GetRecordsAffected() then counts the
+  // rows it changed.
   BOOL Execute(LPCTSTR sql);
   // Closes the connection if it is open.
   void Close();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -12,12 +13,10 @@
 #include "servers/ado/ConnectionString.h"
 
 namespace zeqx::ado {
-namespace {
 
-struct StatementCloser {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+void Database::StatementCloser::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+namespace {
 
 // Hosts written for Access name its providers; any other provider expects
 // a database this engine cannot be.
@@ -120,42 +119,45 @@ sqlite3* Database::Handle() const {
 
 void Database::Fail() const { throw Error(sqlite3_errmsg(m_db)); }
 
-int64_t Database::Execute(const std::string& sql) {
+// The one statement of sql, prepared. A text with a second statement is
+// refused before anything of it runs, so that a failure can never leave
+// half of it applied (and a value spliced into the text cannot stack a
+// statement of its own); blanks, comments and ';' may follow the one.
+Database::Statement Database::PrepareOne(const std::string& sql) const {
   sqlite3* db = Handle();
-  const char* tail = sql.c_str();
-  // SQLite reads a statement only up to a NUL, so that is where the text
-  // ends; past it the loop would find no statement and never move on.
-  const char* const end = tail + std::strlen(tail);
-  int64_t changed = 0;
-  bool ran = false;
-  while (tail < end) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &tail) != SQLITE_OK) Fail();
-    if (raw == nullptr) continue;  // only blanks or a comment were left
-    Statement statement(raw);
-    const int64_t before = sqlite3_total_changes64(db);
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) Fail();
-    changed = sqlite3_total_changes64(db) - before;
-    ran = true;
+  // SQLite reads a statement only up to a NUL, so that is where the text ends.
+  const char* const begin = sql.c_str();
+  const char* const end = begin + std::strlen(begin);
+  const char* tail = nullptr;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, begin, static_cast<int>(end - begin), &raw, &tail) != SQLITE_OK) Fail();
+  if (raw == nullptr) throw Error("the statement is empty");
+  Statement statement(raw);
+  // Usually nothing but blanks follows; only a comment or more asks SQLite.
+  while (tail < end && std::isspace(static_cast<unsigned char>(*tail))) ++tail;
+  if (tail == end) return statement;
+  sqlite3_stmt* rest = nullptr;
+  const int restRc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &rest, nullptr);
+  sqlite3_finalize(rest);
+  if (restRc != SQLITE_OK || rest != nullptr)
+    throw Error("one statement per call: the SQL text holds a second statement after the first, so none of it was run");
+  return statement;
+}
+
+int64_t Database::Execute(const std::string& sql) {
+  const Statement statement = PrepareOne(sql);
+  sqlite3* db = Handle();
+  const int64_t before = sqlite3_total_changes64(db);
+  int rc;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
   }
-  if (!ran) throw Error("the statement is empty");
-  return changed;
+  if (rc != SQLITE_DONE) Fail();
+  return sqlite3_total_changes64(db) - before;
 }
 
 std::unique_ptr<ResultSet> Database::Query(const std::string& sql) {
-  sqlite3* db = Handle();
-  const char* tail = nullptr;
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) Fail();
-  if (raw == nullptr) throw Error("the statement is empty");
-  Statement statement(raw);
-  sqlite3_stmt* rest = nullptr;
-  const int restRc = sqlite3_prepare_v2(db, tail, static_cast<int>(sql.c_str() + sql.size() - tail), &rest, nullptr);
-  sqlite3_finalize(rest);
-  if (restRc != SQLITE_OK || rest != nullptr) throw Error("a recordset is opened on one statement only");
+  const Statement statement = PrepareOne(sql);
+  sqlite3_stmt* const raw = statement.get();
 
   auto result = std::make_unique<ResultSet>();
   const int columns = sqlite3_column_count(raw);

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zeqx::ado {
 
@@ -71,13 +72,19 @@ class Database {
   // before it fails; 0 fails at once.
   void SetBusyTimeout(int milliseconds);
 
-  // Runs every statement of sql in turn (at least one); returns the rows
-  // changed by the last one.
+  // Runs the one statement of sql (a text with a second one is refused and
+  // nothing of it runs; the text ends at a NUL); returns the rows it changed.
   int64_t Execute(const std::string& sql);
-  // Runs one statement and keeps its rows.
+  // Runs the one statement of sql, as Execute does, and keeps its rows.
   std::unique_ptr<ResultSet> Query(const std::string& sql);
 
  private:
+  struct StatementCloser {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+  Statement PrepareOne(const std::string& sql) const;
   [[noreturn]] void Fail() const;
   sqlite3* Handle() const;
 

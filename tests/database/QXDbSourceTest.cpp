@@ -3,6 +3,10 @@
 // through the ADO server, checked with the sqlite3 program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "database/QXDbSource.h"
 #include "database/QXDbSource_p.h"
 #include "platform/base/TextCodec.h"
@@ -223,6 +227,101 @@ TEST_F(QxDataSourceOnServer, LeavesComOnlyAsItEnteredIt) {
   EXPECT_EQ(CoInitializeEx(NULL, COINIT_MULTITHREADED), S_FALSE);  // still in the apartment
   CoUninitialize();
   CoUninitialize();
+}
+
+// What a 0 leaves for the host: the last error and one line on stderr.
+struct Reported : zeqx_test::Reported {
+  int result;
+};
+
+template <class Call>
+Reported Report(Call call) {
+  int result = -1;
+  const zeqx_test::Reported r = zeqx_test::CaptureReport([&] { result = call(); });
+  return {r, result};
+}
+
+TEST_F(QxDataSourceOnServer, AFailureSaysWhyBesideItsZero) {
+  CQxDataSource source;
+  Zelkor::CADORecordset rows;
+  const std::wstring missing = zeqx::Utf8ToWide(m_dir.file("none/a.mdb"));
+  const std::wstring other = File("other.mdb");
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    const char* reason;
+  } cases[] = {
+      {"no database yet", [&] { return source.ExecuteSQL(L"SELECT 1"); }, "Open one first"},
+      {"a missing folder", [&] { return source.Open(missing.c_str(), CQxDataSource::QXDB_ACCESS); },
+       "unable to open database file"},
+      {"open", [&] { return source.Open(File("a.mdb").c_str(), CQxDataSource::QXDB_ACCESS); }, nullptr},
+      {"another database while one is open",
+       [&] { return source.Open(other.c_str(), CQxDataSource::QXDB_ACCESS); }, "another database is open"},
+      {"a syntax error", [&] { return source.ExecuteSQL(L"SELEC 1"); }, "near \"SELEC\": syntax error"},
+      {"SQL over two lines", [&] { return source.ExecuteSQL(L"SELECT *\nFROM nowhere"); }, "SELECT * FROM nowhere"},
+      {"a recordset on a missing table", [&] { return source.ExecuteSQL(L"SELECT * FROM nowhere", rows); },
+       "no such table: nowhere"},
+      {"a statement that runs", [&] { return source.ExecuteSQL(L"CREATE TABLE t(v)"); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const Reported r = Report(c.call);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(r.result, 1) << c.what << ": " << r.line;
+      EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_SUCCESS)) << c.what;
+      EXPECT_EQ(r.line, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.result, 0) << c.what;
+    EXPECT_NE(r.error, static_cast<DWORD>(ERROR_SUCCESS)) << c.what;
+    EXPECT_EQ(std::count(r.line.begin(), r.line.end(), '\n'), 1) << c.what << ": " << r.line;
+    EXPECT_NE(r.line.find(c.reason), std::string::npos) << c.what << ": " << r.line;
+    EXPECT_NE(r.line.find("CQxDataSource::"), std::string::npos) << r.line;
+  }
+  // The line names what was asked: the path, or the SQL.
+  EXPECT_NE(Report([&] { return source.ExecuteSQL(L"SELEC 2"); }).line.find("\"SELEC 2\""), std::string::npos);
+}
+
+TEST(QxDataSource, WithoutTheServerOpenSaysWhatIsMissing) {
+  TempDir registry, dir;
+  zeqx_test::ScopedEnv env("ZEQX_REGISTRY_DIR", registry.path().c_str());
+  CQxDataSource source;
+  const std::string file = dir.file("a.mdb");
+  const Reported r = Report([&] { return source.Open(zeqx::Utf8ToWide(file).c_str(), CQxDataSource::QXDB_ACCESS); });
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.error, static_cast<DWORD>(REGDB_E_CLASSNOTREG));
+  EXPECT_NE(r.line.find("\"ADODB.Connection\" registered?"), std::string::npos) << r.line;
+  EXPECT_NE(r.line.find(file), std::string::npos) << r.line;
+}
+
+// One call runs one statement: a text with a second is refused whole, so a
+// retry never applies its first part twice and a value spliced into the
+// text cannot stack a statement of its own.
+TEST_F(QxDataSourceOnServer, OneStatementPerCall) {
+  CQxDataSource source;
+  ASSERT_EQ(source.Open(File("one.mdb").c_str(), CQxDataSource::QXDB_ACCESS), 1);
+  ASSERT_EQ(source.ExecuteSQL(L"CREATE TABLE t(v UNIQUE)"), 1);
+  struct Case {
+    const wchar_t* sql;
+    int result;
+  } cases[] = {
+      {L"INSERT INTO t VALUES(1); INSERT INTO t VALUES(1)", 0},
+      {L"INSERT INTO t VALUES(2);INSERT INTO t VALUES(3)", 0},
+      {L"INSERT INTO t VALUES('x'); DROP TABLE t", 0},
+      {L"INSERT INTO t VALUES(4); -- a comment may follow", 1},
+      {L"INSERT INTO t VALUES(5);  \n ", 1},
+      {L"INSERT INTO t VALUES(6)", 1},
+  };
+  for (const Case& c : cases) {
+    const Reported r = Report([&] { return source.ExecuteSQL(c.sql); });
+    EXPECT_EQ(r.result, c.result) << zeqx::WideToUtf8(c.sql) << ": " << r.line;
+    if (c.result == 0) {
+      EXPECT_NE(r.line.find("one statement per call"), std::string::npos) << r.line;
+    }
+  }
+  Zelkor::CADORecordset rows;
+  EXPECT_EQ(source.ExecuteSQL(L"SELECT v FROM t; SELECT 2", rows), 0);
+  source.Close();
+  EXPECT_EQ(Sqlite3("one.mdb", "SELECT group_concat(v) FROM t"), "4,5,6\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // a section object and the direction it leaves the object in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -70,6 +73,7 @@ TEST(QXDataNode, FileThatDoesNotLoadIsKeptBesideItBeforeTheFirstWrite) {
     EXPECT_STREQ(node.GetNodeName(), L"Boot");
     EXPECT_EQ(node.GetKeyCount(), 0);
     EXPECT_EQ(ReadFile(file), bytes) << "untouched until the next write";
+    EXPECT_FALSE(FileExists(file + ".bak")) << "no copy while the file is only read";
     EXPECT_TRUE(node.SetAt(L"k", 1));
     node.WriteToFile(L"");
     EXPECT_EQ(ReadXmlTree(file), "Boot{k=1}");
@@ -125,7 +129,7 @@ TEST(QXDataNode, AReadOnlyFileIsNotReplacedAndStderrSaysSo) {
   node.WriteToFile(L"");
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadFile(file), "<Boot a=\"1\"/>");
-  EXPECT_EQ(said, "ZeQx data tree: " + file + " was not written (error 5)\n");
+  EXPECT_EQ(said, "ZeQx data tree: " + file + " was not written (error 5: access is denied)\n");
 }
 
 TEST(QXDataNode, WritingElsewhereKeepsTheNodesOwnFile) {
@@ -368,6 +372,146 @@ TEST(QXDataNode, RunningOutOfMemoryChangesNeitherTheFileNorTheNode) {
   EXPECT_EQ(ReadFile(big), xml);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a copy or temporary was left";
   EXPECT_NE(report.find("ReadFromFile ran out of memory"), std::string::npos) << report;
+}
+
+using zeqx_test::Reported;
+
+void ExpectOneLineNaming(const Reported& r, const std::string& file, const std::string& reason) {
+  EXPECT_EQ(std::count(r.line.begin(), r.line.end(), '\n'), 1) << r.line;
+  EXPECT_EQ(r.line.rfind("ZeQx data tree: ", 0), 0u) << r.line;
+  EXPECT_NE(r.line.find(file), std::string::npos) << r.line;
+  EXPECT_NE(r.line.find(reason), std::string::npos) << r.line;
+}
+
+TEST(QXDataNode, AWriteThatFailsSaysWhyAndAGoodOneClearsTheError) {
+  TempDir dir;
+  WriteFile(dir.file("plain"), "a file, not a folder");
+  struct Case {
+    std::string target;
+    DWORD error;
+    const char* reason;
+  } cases[] = {
+      {dir.file("missing/calc.xml"), ERROR_PATH_NOT_FOUND, "cannot find the path"},
+      {dir.file("plain/calc.xml"), ERROR_WRITE_FAULT, "cannot write"},  // a file where a folder should be
+  };
+  CQXDataNode node;
+  ASSERT_TRUE(node.SetAt(L"k", 1));
+  for (const Case& c : cases) {
+    const Reported r = zeqx_test::CaptureReport([&] { node.WriteToFile(Wide(c.target)); });
+    EXPECT_EQ(r.error, static_cast<DWORD>(c.error)) << c.target;
+    ExpectOneLineNaming(r, c.target, c.reason);
+    EXPECT_FALSE(FileExists(c.target));
+  }
+  // Bound to no file and given none.
+  const Reported none = zeqx_test::CaptureReport([&] { node.WriteToFile(L""); });
+  EXPECT_EQ(none.error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_NE(none.line.find("has no file"), std::string::npos) << none.line;
+
+  const Reported good = zeqx_test::CaptureReport([&] { node.WriteToFile(Wide(dir.file("calc.xml"))); });
+  EXPECT_EQ(good.error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(good.line, "");
+  EXPECT_EQ(ReadXmlTree(dir.file("calc.xml")), "Boot{k=1}");
+}
+
+// Root writes into any folder, so this case needs an ordinary user.
+TEST(QXDataNode, AWriteIntoAReadOnlyFolderSaysAccessIsDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::create_directory(dir.file("ro"));
+  fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  CQXDataNode node;
+  const std::string target = dir.file("ro/calc.xml");
+  const Reported r = zeqx_test::CaptureReport([&] { node.WriteToFile(Wide(target)); });
+  fs::permissions(dir.file("ro"), fs::perms::owner_all);
+  EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ExpectOneLineNaming(r, target, "access is denied");
+}
+
+TEST(QXDataNode, AFileThatIsNotADataTreeIsReportedWhenRead) {
+  struct Case {
+    const char* bytes;  // NULL: no file
+    DWORD error;
+    const char* reason;  // NULL: nothing on stderr
+  } cases[] = {
+      {"<Boot a='1'/>", ERROR_SUCCESS, nullptr},
+      {nullptr, ERROR_FILE_NOT_FOUND, nullptr},  // a new tree, not a failure
+      {"not xml at all", ERROR_FILE_CORRUPT, "does not load as XML"},
+      {"<Boot><A></Boot>", ERROR_FILE_CORRUPT, "does not load as XML"},
+      {"<Other a='1'/>", ERROR_FILE_CORRUPT, "root element is not \"Boot\""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string file = dir.file("calc.xml");
+    if (c.bytes) WriteFile(file, c.bytes);
+    CQXDataNode node;
+    const Reported r = zeqx_test::CaptureReport([&] { node.ReadFromFile(Wide(file)); });
+    EXPECT_EQ(r.error, static_cast<DWORD>(c.error)) << (c.bytes ? c.bytes : "missing");
+    if (c.reason) {
+      ExpectOneLineNaming(r, file, c.reason);
+      EXPECT_NE(r.line.find("keeps its bytes in " + file + ".bak"), std::string::npos) << "says where: " << r.line;
+    } else {
+      EXPECT_EQ(r.line, "");
+    }
+    EXPECT_FALSE(FileExists(file + ".bak"));
+  }
+}
+
+// The write that replaces the file keeps its bytes however the path is
+// spelt, and the same bytes are kept once.
+TEST(QXDataNode, TheCopyIsMadeWhenTheFileIsWrittenUnderAnotherSpelling) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "broken <");
+  CQXDataNode node(Wide(file));
+  node.WriteToFile(Wide(dir.file("sub/../calc.xml")));  // no folder "sub": nothing written
+  EXPECT_EQ(ReadFile(file), "broken <");
+  std::filesystem::create_directory(dir.file("sub"));
+  node.WriteToFile(Wide(dir.file("sub/../calc.xml")));
+  EXPECT_EQ(ReadFile(file + ".bak"), "broken <");
+  EXPECT_EQ(ReadXmlTree(file), "Boot{}");
+  node.WriteToFile(L"");
+  EXPECT_FALSE(FileExists(file + ".bak.1"));
+}
+
+// With every copy name taken by something else, the bytes could not be
+// kept, so the write must not replace them.
+TEST(QXDataNode, AFileWhoseBytesCannotBeKeptIsNotReplaced) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  fs::create_directory(file + ".bak");
+  for (int n = 1; n < 100; ++n) fs::create_directory(file + ".bak." + std::to_string(n));
+  WriteFile(file, "the user's notes <");
+  CQXDataNode node(Wide(file));
+  ASSERT_TRUE(node.SetAt(L"k", 1));
+  const Reported r = zeqx_test::CaptureReport([&] { node.WriteToFile(L""); });
+  EXPECT_NE(r.error, static_cast<DWORD>(ERROR_SUCCESS));
+  ExpectOneLineNaming(r, file, "not written");
+  EXPECT_EQ(ReadFile(file), "the user's notes <");
+}
+
+// A file beyond the 512 MB that are loaded opens as an empty tree with
+// ERROR_FILE_TOO_LARGE and one line saying so, in a child with far less
+// address space than the file: nothing reads it whole, and nothing copies it
+// before a write would replace it.
+TEST(QXDataNode, AFileBeyondTheSizeLimitOpensAsAnEmptyTreeAndSaysWhy) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "<Boot/>");
+  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(zeqx::xml::kMaxXmlFileBytes + 1)), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zeqx_test::RunWithLittleMemory(size_t{256} << 20, [&]() -> std::string {
+              CQXDataNode node;
+              node.ReadFromFile(Wide(file));
+              if (GetLastError() != ERROR_FILE_TOO_LARGE) return "last error " + std::to_string(GetLastError());
+              return node.IsNodeReady() && node.GetChildsCount() == 0 && node.GetKeyCount() == 0 ? "" : "no empty tree";
+            }),
+            "");
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_NE(line.find(file + " is no data tree (it is larger than the 512 MB"), std::string::npos) << line;
+  EXPECT_FALSE(FileExists(file + ".bak"));
 }
 
 }  // namespace

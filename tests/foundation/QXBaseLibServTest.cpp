@@ -27,6 +27,27 @@ TEST_F(ServiceTest, ReadsOnceUntilReset) {
   EXPECT_STREQ(serv.GetQXProductInfo().ProductName(), L"second");
 }
 
+// A host that kept the reference (and the getters' text pointers) across a
+// ResetServ reads live memory, and the new reading, never freed memory.
+TEST_F(ServiceTest, AReferenceKeptAcrossResetStaysValid) {
+  InstallProduct(L"first");
+  SetValue(L"ProductId", L"7");
+  CQXBaseLibServ serv;
+  CZeQxProductInfo& info = serv.GetQXProductInfo();
+  const wchar_t* name = info.ProductName();
+  EXPECT_STREQ(name, L"first");
+  EXPECT_EQ(info.ProductId(), 7);
+  SetValue(L"ProductName", L"second");
+  DeleteValue(L"ProductId");
+  serv.ResetServ();
+  EXPECT_STREQ(name, L"");  // emptied as a new object, until the next request
+  EXPECT_EQ(&serv.GetQXProductInfo(), &info);
+  EXPECT_STREQ(name, L"second");
+  EXPECT_STREQ(info.ProductName(), L"second");
+  EXPECT_EQ(info.ProductId(), -1);  // a value gone since is not kept from the first reading
+  EXPECT_EQ(info.GetDwgPath(), (WInstall() + L"/Dwg/").c_str());
+}
+
 TEST_F(ServiceTest, ResetSeesAMovedInstallation) {
   InstallProduct();
   CQXBaseLibServ& serv = CQXBaseLibServ::GetInstance();

@@ -62,6 +62,18 @@ TEST_F(QXKeyTest, TheKeyPathIsTheCompanyWithTwoEmptyParts) {
   EXPECT_EQ(out, "[HKEY_CURRENT_USER\\SOFTWARE\\Zel Kor] \"Layer\"=\"Axis\"\n");
 }
 
+// Whatever text a double is stored as, it reads back as the same double.
+TEST_F(QXKeyTest, DoublesReadBackExactly) {
+  const double values[] = {2.5, 0.1, 1e-7, 0.1234567, 3.14159265, -1e300, 1e-300, 123456789.125, 5e-324, -0.0};
+  for (const double value : values) {
+    ASSERT_TRUE(QX::SetQXKey(L"real", value)) << value;
+    double back = 99;
+    ASSERT_TRUE(QX::GetQXKey(L"real", back)) << value;
+    EXPECT_EQ(back, value) << Stored(L"real").GetString();
+    EXPECT_EQ(std::signbit(back), std::signbit(value)) << value;
+  }
+}
+
 TEST_F(QXKeyTest, TypedWritesStoreTheirTextAsRegSz) {
   struct Case {
     const wchar_t* name;
@@ -69,8 +81,13 @@ TEST_F(QXKeyTest, TypedWritesStoreTheirTextAsRegSz) {
     const wchar_t* text;
   } cases[] = {
       {L"d1", [](const wchar_t* n) { return QX::SetQXKey(n, 2.5); }, L"2.500000"},
-      {L"d2", [](const wchar_t* n) { return QX::SetQXKey(n, 0.0000004); }, L"0.000000"},
-      {L"d3", [](const wchar_t* n) { return QX::SetQXKey(n, 3.14159265); }, L"3.141593"},
+      // "%f" wherever it reads back as the same double, else the shortest
+      // text that does: six decimals would lose these.
+      {L"d2", [](const wchar_t* n) { return QX::SetQXKey(n, 0.0000004); }, L"4e-07"},
+      {L"d3", [](const wchar_t* n) { return QX::SetQXKey(n, 3.14159265); }, L"3.14159265"},
+      {L"d4", [](const wchar_t* n) { return QX::SetQXKey(n, 0.1); }, L"0.100000"},
+      {L"d5", [](const wchar_t* n) { return QX::SetQXKey(n, 1e-7); }, L"1e-07"},
+      {L"d6", [](const wchar_t* n) { return QX::SetQXKey(n, 0.1234567); }, L"0.1234567"},
       {L"i", [](const wchar_t* n) { return QX::SetQXKey(n, -5); }, L"-5"},
       {L"t", [](const wchar_t* n) { return QX::SetQXKey(n, true); }, L"True"},
       {L"f", [](const wchar_t* n) { return QX::SetQXKey(n, false); }, L"False"},

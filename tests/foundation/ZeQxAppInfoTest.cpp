@@ -9,6 +9,7 @@
 
 #include "ProductInstall.h"
 #include "foundation/ZeQxAppInfo.h"
+#include "foundation/ZeQxAppInfo_p.h"
 #include "platform/zevfc/FileServices.h"
 
 namespace {
@@ -179,6 +180,35 @@ TEST_F(AppInfoTest, InstallFolderIsTwoLevelsAboveTheLibraryFile) {
   EXPECT_EQ(QX::GetInstallPath(), L"");
 }
 
+// An install into /usr puts the library into the multiarch folder, two
+// levels below the prefix.
+TEST(InstallFolder, GoesUpByTheInstallsLibraryFolder) {
+  const struct {
+    const wchar_t* folder;
+    const wchar_t* libDir;
+    const wchar_t* install;
+  } cases[] = {
+      {L"/usr/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/usr"},
+      {L"/opt/zeqx/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu/", L"/opt/zeqx"},
+      {L"/opt/prod/BinR17", L"lib/x86_64-linux-gnu", L"/opt/prod"},  // a product's own layout
+      {L"/opt/prod/lib", L"lib/x86_64-linux-gnu", L"/opt/prod"},
+      {L"/opt/prod/mylib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L"/opt/prod/mylib"},  // whole names only
+      {L"/usr/lib64", L"lib64", L"/usr"},
+      {L"/opt/prod/lib", L"lib", L"/opt/prod"},
+      {L"/lib/x86_64-linux-gnu", L"lib/x86_64-linux-gnu", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QX::detail::InstallFolderOf(c.folder, c.libDir), c.install) << c.folder;
+}
+
+// The library folder this build installs into (lib, or a multiarch one when
+// configured so) gives the prefix above it.
+TEST(InstallFolder, OfTheLibraryInItsOwnInstall) {
+  zeqx_test::SetModuleFileNameForTesting(
+      (L"/opt/zeqx/" + std::wstring(QX::detail::kInstallLibDir) + L"/libZeQxBaseLib.so.1").c_str());
+  EXPECT_EQ(QX::GetInstallPath(), L"/opt/zeqx");
+  zeqx_test::SetModuleFileNameForTesting(nullptr);
+}
+
 TEST_F(AppInfoTest, SoftRegItemComesFromIdentityIni) {
   EXPECT_EQ(QX::GetSoftRegItem(), L"");
   WriteIdentity(L"SOFTWARE\\ZelKor\\ZeMR");
@@ -247,6 +277,10 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
       {root + L"//", 1, root + L"/temp.pra/"},
       {L"", 0, L"unchanged"},
       {Wide(Install()) + L"/identity.ini", 0, L"unchanged"},  // under a file: cannot be created
+      // Not absolute: a root written on Windows, or a relative one, would
+      // put a folder of that name into whatever the current folder is.
+      {L"C:\\Projects\\", 0, L"unchanged"},
+      {L"relative-proj-root", 0, L"unchanged"},
   };
   for (const auto& c : cases) {
     if (c.projRootDir.empty())
@@ -259,6 +293,9 @@ TEST_F(AppInfoTest, WorkFolderUnderTheProjectRoot) {
     EXPECT_EQ(path.str(), c.path);
     EXPECT_EQ(IsFolderExist(path), c.result == 1) << c.projRootDir;
   }
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects\\temp.pra"));
+  EXPECT_FALSE(zeqx_test::FileExists("C:\\Projects"));
+  EXPECT_FALSE(zeqx_test::FileExists("relative-proj-root"));
 }
 
 }  // namespace

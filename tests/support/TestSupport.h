@@ -5,9 +5,30 @@
 
 #include <cstddef>
 #include <functional>
+
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "platform/win32/LastError.h"
+
 namespace zeqx_test {
+
+// What a call that cannot return its failure leaves for the host: the
+// thread's last error and what it wrote on stderr.
+struct Reported {
+  DWORD error;
+  std::string line;
+};
+
+template <class Call>
+Reported CaptureReport(Call call) {
+  SetLastError(0xDEADBEEF);  // so that a call that sets nothing shows
+  testing::internal::CaptureStderr();
+  call();
+  std::string line = testing::internal::GetCapturedStderr();
+  return {GetLastError(), std::move(line)};
+}
 
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents.
 class TempDir {

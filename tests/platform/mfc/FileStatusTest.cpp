@@ -35,6 +35,18 @@ TEST(FileStatus, FilesFoldersAndMissingPaths) {
   EXPECT_FALSE(CFile::GetStatus(nullptr, status));
 }
 
+TEST(FileStatus, AModeWithoutWriteBitsIsReadOnlyForEveryone) {
+  zeqx_test::TempDir temp;
+  zeqx_test::WriteFile(temp.file("report.xlsx"), "x");
+  const std::wstring path = zeqx::Utf8ToWide(temp.file("report.xlsx"));
+  CFileStatus status;
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+  EXPECT_EQ(status.m_attribute & CFile::readOnly, 0);
+  ASSERT_EQ(zeqx_test::Run("chmod 0444 " + zeqx_test::ShellQuote(temp.file("report.xlsx"))), 0);
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+  EXPECT_EQ(status.m_attribute & CFile::readOnly, CFile::readOnly);
+}
+
 TEST(FileStatus, RemoveDeletesFilesAndThrowsOtherwise) {
   zeqx_test::TempDir temp;
   zeqx_test::WriteFile(temp.file("old.xlsx"), "x");

@@ -1,11 +1,13 @@
 // The C runtime's wide helpers: bounded formatting that always terminates,
-// number reading and case-blind comparison.
+// number reading, renaming and case-blind comparison.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <locale.h>
 #include <cwchar>
 
+#include "platform/base/TextCodec.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/Crt.h"
 #include "support/TestSupport.h"
@@ -114,6 +116,25 @@ TEST(Crt, NumbersIgnoreTheHostsLocale) {
   EXPECT_STREQ(buffer, L"2.500000");
   EXPECT_STREQ(formatted, L"0.25");
   EXPECT_DOUBLE_EQ(read, 2.5);
+}
+
+TEST(Crt, RenameNeverReplacesAnExistingName) {
+  zeqx_test::TempDir dir;
+  const std::string from = dir.file("from.txt"), to = dir.file("to.txt");
+  zeqx_test::WriteFile(from, "moved");
+  zeqx_test::WriteFile(to, "kept");
+  const std::wstring wideFrom = zeqx::Utf8ToWide(from), wideTo = zeqx::Utf8ToWide(to);
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(zeqx_test::ReadFile(to), "kept");
+  EXPECT_EQ(_wremove(wideTo.c_str()), 0);
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), 0);
+  EXPECT_EQ(zeqx_test::ReadFile(to), "moved");
+  EXPECT_FALSE(zeqx_test::FileExists(from));
+  EXPECT_EQ(_wrename(wideFrom.c_str(), wideTo.c_str()), -1);  // nothing to move any more
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(_wrename(nullptr, wideTo.c_str()), -1);
+  EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(Crt, CaseBlindComparison) {

@@ -401,7 +401,6 @@ TEST(PropExchangeXML, AFileBeyondTheSizeLimitIsNotLoaded) {
   const std::string path = dir.file("huge.xml");
   zeqx_test::WriteFile(path, "<Boot/>");
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(zeqx::xml::kMaxXmlFileBytes + 1)), 0);
-  testing::internal::CaptureStderr();
   EXPECT_EQ(zeqx_test::RunWithLittleMemory(size_t{256} << 20, [&]() -> std::string {
               Section root(NewRoot(TRUE));
               SetLastError(0);
@@ -409,7 +408,6 @@ TEST(PropExchangeXML, AFileBeyondTheSizeLimitIsNotLoaded) {
               return GetLastError() == ERROR_FILE_TOO_LARGE ? "" : "last error " + std::to_string(GetLastError());
             }),
             "");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos);
 }
 
 }  // namespace

@@ -76,9 +76,8 @@ TEST_F(ADOWrapper, OpenExecuteClose) {
 TEST_F(ADOWrapper, FieldValuesConvertToTheTypeAskedFor) {
   CADODatabase db;
   ASSERT_TRUE(db.Open(Connect("v.mdb")));
-  ASSERT_TRUE(db.Execute(
-      L"CREATE TABLE t(i, r, s, word, big, flag YESNO, n);"
-      L"INSERT INTO t VALUES(42, 2.5, '12', 'abc', 9000000000, 1, NULL)"));
+  ASSERT_TRUE(db.Execute(L"CREATE TABLE t(i, r, s, word, big, flag YESNO, n)"));
+  ASSERT_TRUE(db.Execute(L"INSERT INTO t VALUES(42, 2.5, '12', 'abc', 9000000000, 1, NULL)"));
   CADORecordset rows;
   ASSERT_TRUE(rows.Open(db.GetActiveConnection(), L"SELECT * FROM t"));
   ASSERT_EQ(rows.GetFieldCount(), 7);
@@ -141,7 +140,8 @@ TEST_F(ADOWrapper, FieldValuesConvertToTheTypeAskedFor) {
 TEST_F(ADOWrapper, TheReadingLoop) {
   CADODatabase db;
   ASSERT_TRUE(db.Open(Connect("loop.mdb")));
-  ASSERT_TRUE(db.Execute(L"CREATE TABLE t(v); INSERT INTO t VALUES(1),(2),(3)"));
+  ASSERT_TRUE(db.Execute(L"CREATE TABLE t(v)"));
+  ASSERT_TRUE(db.Execute(L"INSERT INTO t VALUES(1),(2),(3)"));
   CADORecordset rows;
   ASSERT_TRUE(rows.Open(db.GetActiveConnection(), L"SELECT v FROM t ORDER BY v", CADORecordset::openQuery));
   EXPECT_TRUE(rows.IsOpen());

@@ -73,7 +73,8 @@ TEST_F(AdoServer, ConnectionStatesAndStatements) {
   EXPECT_EQ(state, adStateOpen);
   EXPECT_EQ(Description(), L"");
   LONG affected = -1;
-  EXPECT_EQ(m_connection->Execute(_bstr_t(L"CREATE TABLE t(v); INSERT INTO t VALUES(1),(2),(3)"), &affected, 0, NULL), S_OK);
+  EXPECT_EQ(m_connection->Execute(_bstr_t(L"CREATE TABLE t(v)"), &affected, 0, NULL), S_OK);
+  EXPECT_EQ(m_connection->Execute(_bstr_t(L"INSERT INTO t VALUES(1),(2),(3);"), &affected, 0, NULL), S_OK);
   EXPECT_EQ(affected, 3);
   EXPECT_EQ(m_connection->Execute(_bstr_t(L"DELETE FROM t WHERE v = 2"), &affected, 0, NULL), S_OK);
   EXPECT_EQ(affected, 1);
@@ -108,9 +109,9 @@ TEST_F(AdoServer, OpenFailuresSayWhy) {
 
 TEST_F(AdoServer, RecordsetValuesAndTheirTypes) {
   Open();
-  ASSERT_EQ(m_connection->Execute(_bstr_t(L"CREATE TABLE t(i, big, r, s, flag BOOLEAN, n, b);"
-                                          L"INSERT INTO t VALUES(-7, 9000000000, 2.5, '文字', 1, NULL, x'01')"),
-                                  NULL, 0, NULL),
+  ASSERT_EQ(m_connection->Execute(_bstr_t(L"CREATE TABLE t(i, big, r, s, flag BOOLEAN, n, b)"), NULL, 0, NULL), S_OK);
+  ASSERT_EQ(m_connection->Execute(_bstr_t(L"INSERT INTO t VALUES(-7, 9000000000, 2.5, '文字', 1, NULL, x'01')"), NULL,
+                                  0, NULL),
             S_OK);
   RecordsetPtr rows = Query(L"SELECT * FROM t");
   ASSERT_TRUE(rows);

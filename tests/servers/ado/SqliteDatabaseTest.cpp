@@ -46,7 +46,8 @@ TEST(SqliteDatabase, CreatesAMissingFileAndWritesWhatSqlite3Reads) {
   EXPECT_TRUE(db.IsOpen());
   EXPECT_TRUE(zeqx_test::FileExists(path));
   db.Execute("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, x REAL)");
-  EXPECT_EQ(db.Execute("INSERT INTO t(name, x) VALUES('a', 1.5); INSERT INTO t(name, x) VALUES('b', 2.5), ('c', 3)"), 2);
+  EXPECT_EQ(db.Execute("INSERT INTO t(name, x) VALUES('a', 1.5)"), 1);
+  EXPECT_EQ(db.Execute("INSERT INTO t(name, x) VALUES('b', 2.5), ('c', 3);"), 2);
   EXPECT_EQ(db.Execute("UPDATE t SET x = x * 2"), 3);
   db.Close();
   EXPECT_EQ(Sqlite3(path, "SELECT name, x FROM t ORDER BY id"), "a|3.0\nb|5.0\nc|6.0\n");
@@ -154,14 +155,14 @@ TEST(SqliteDatabase, ErrorsCarrySqlitesMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
-  db.Execute("CREATE TABLE u(v UNIQUE); INSERT INTO u VALUES(1)");
+  db.Execute("CREATE TABLE u(v UNIQUE)");
+  db.Execute("INSERT INTO u VALUES(1)");
   try {
-    db.Execute("INSERT INTO u VALUES(2); INSERT INTO u VALUES(1)");
+    db.Execute("INSERT INTO u VALUES(1)");
     ADD_FAILURE();
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "UNIQUE constraint failed: u.v");
   }
-  EXPECT_EQ(db.Query("SELECT count(*) FROM u")->Cell(0, 0), Value(int64_t{2}));  // the first one ran
   EXPECT_THROW(db.Execute(" -- nothing"), Error);
   db.Close();
   EXPECT_THROW(db.Execute("SELECT 1"), Error);
@@ -171,10 +172,8 @@ TEST(SqliteDatabase, QueryKeepsTypedValues) {
   TempDir dir;
   Database db;
   db.Open(ConnectTo(dir.file("q.mdb")), L"", L"");
-  db.Execute(
-      "CREATE TABLE t(i INTEGER, r REAL, s TEXT, b BLOB, flag YESNO, n);"
-      "INSERT INTO t VALUES(9000000000, 0.25, '中文', x'00ff', 1, NULL);"
-      "INSERT INTO t VALUES(-1, -2.5, '', x'', 0, 7)");
+  db.Execute("CREATE TABLE t(i INTEGER, r REAL, s TEXT, b BLOB, flag YESNO, n)");
+  db.Execute("INSERT INTO t VALUES(9000000000, 0.25, '中文', x'00ff', 1, NULL), (-1, -2.5, '', x'', 0, 7)");
   auto result = db.Query("SELECT * FROM t ORDER BY i DESC");
   ASSERT_EQ(result->Columns().size(), 6u);
   EXPECT_EQ(result->Columns()[2].name, "s");

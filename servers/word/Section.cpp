@@ -1,0 +1,55 @@
+// Page setup rules: known paper sizes and orientation.
+#include "servers/word/Section.h"
+
+#include <cmath>
+#include <utility>
+
+namespace zeqx::word {
+
+namespace {
+struct Paper {
+  int size;
+  float shortSide, longSide;  // points
+};
+constexpr Paper kPapers[] = {{kPaperLetter, 612.0f, 792.0f},
+                             {kPaperA3, 841.9f, 1190.55f},
+                             {kPaperA4, 595.3f, 841.9f},
+                             {kPaperA5, 419.55f, 595.3f},
+                             {kPaperB5, 515.9f, 728.5f}};
+
+// Word rounds page sizes to twentieths of a point in the file; a paper
+// matches within a point, as a size typed in centimetres does.
+bool Near(float a, float b) { return std::fabs(a - b) < 1.0f; }
+}  // namespace
+
+void PageSetup::SetWidth(float points) {
+  width = points;
+  paperSize = kPaperCustom;
+  for (const Paper& p : kPapers)
+    if (Near(std::fmin(width, height), p.shortSide) && Near(std::fmax(width, height), p.longSide)) paperSize = p.size;
+}
+
+void PageSetup::SetHeight(float points) {
+  height = points;
+  SetWidth(width);
+}
+
+bool PageSetup::SetPaperSize(int size) {
+  for (const Paper& p : kPapers)
+    if (p.size == size) {
+      width = orientation == kLandscape ? p.longSide : p.shortSide;
+      height = orientation == kLandscape ? p.shortSide : p.longSide;
+      paperSize = size;
+      return true;
+    }
+  return false;
+}
+
+bool PageSetup::SetOrientation(int value) {
+  if (value != kPortrait && value != kLandscape) return false;
+  if (value != orientation && (value == kLandscape) != (width > height)) std::swap(width, height);
+  orientation = value;
+  return true;
+}
+
+}  // namespace zeqx::word

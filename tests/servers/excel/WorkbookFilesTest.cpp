@@ -1,0 +1,182 @@
+// The files a workbook is saved as, opened with independent readers
+// (openpyxl, xmllint, python's email module), and xlsx files of other
+// programs read back into the model.
+#include <gtest/gtest.h>
+
+#include "servers/excel/CellText.h"
+#include "servers/excel/WorkbookFiles.h"
+#include "support/TestSupport.h"
+
+namespace zeqx::excel {
+namespace {
+
+using zeqx_test::RunPython;
+
+Style With(Field f, const std::function<void(Style&)>& set) {
+  Style s;
+  set(s);
+  s.Mark(f);
+  return s;
+}
+
+class WorkbookFiles : public ::testing::Test {
+ protected:
+  // A report with every kind of value and format the server keeps.
+  void Fill(Workbook& book) {
+    Worksheet& s = book.Sheet(0);
+    s.SetText(1, 1, "标题 Title");
+    s.SetNumber(2, 1, 1234.5);
+    s.SetBoolean(2, 2, true);
+    s.SetFormula(2, 3, "=A2*2");
+    s.SetNumber(3, 1, 0.25);
+    s.Merge({1, 1, 1, 3});
+    s.ApplyStyle({1, 1, 1, 3}, Field::HAlign, With(Field::HAlign, [](Style& x) { x.hAlign = Excel::xlHAlignCenter; }));
+    s.ApplyStyle({1, 1, 1, 1}, Field::Bold, With(Field::Bold, [](Style& x) { x.bold = true; }));
+    s.ApplyStyle({1, 1, 1, 1}, Field::FontColor, With(Field::FontColor, [](Style& x) { x.fontColor = 0x0000FF; }));
+    s.ApplyStyle({2, 1, 2, 1}, Field::FontSize, With(Field::FontSize, [](Style& x) { x.fontSize = 9; }));
+    s.ApplyStyle({2, 1, 2, 1}, Field::NumberFormat, With(Field::NumberFormat, [](Style& x) { x.numberFormat = "#,##0.00"; }));
+    s.ApplyStyle({3, 1, 3, 1}, Field::NumberFormat, With(Field::NumberFormat, [](Style& x) { x.numberFormat = "0%"; }));
+    s.ApplyStyle({2, 2, 2, 2}, Field::FillColor, With(Field::FillColor, [](Style& x) { x.fillColor = 0x00FFFF; }));
+    s.ApplyStyle({2, 2, 2, 2}, Field::Pattern, With(Field::Pattern, [](Style& x) { x.pattern = Excel::xlSolid; }));
+    s.ApplyStyle({2, 1, 2, 1}, Field::BorderTop,
+                 With(Field::BorderTop, [](Style& x) { x.border(Side::Top) = {Excel::xlContinuous, 0xFF0000}; }));
+    s.ApplyStyle({3, 1, 3, 1}, Field::Wrap, With(Field::Wrap, [](Style& x) { x.wrap = true; }));
+    s.ApplyStyle({3, 1, 3, 1}, Field::Orientation, With(Field::Orientation, [](Style& x) { x.orientation = 45; }));
+    s.ApplyStyle({3, 2, 3, 2}, Field::Orientation,
+                 With(Field::Orientation, [](Style& x) { x.orientation = Excel::xlVertical; }));
+    s.ApplyStyle({1, 4, kMaxRows, 4}, Field::Bold, With(Field::Bold, [](Style& x) { x.bold = true; }));
+    s.SetColumnWidth(1, 20);
+    s.SetRowHeight(2, 30);
+    s.pageSetup() = {75, 8, Excel::xlLandscape, true, false};
+    book.AddSheet("Data");
+    book.Sheet(1).SetText(1, 1, "a\tb");
+    book.Sheet(1).SetNumber(1, 2, 2.0 / 3);
+  }
+  zeqx_test::TempDir m_dir;
+};
+
+TEST_F(WorkbookFiles, XlsxAsOpenpyxlReadsIt) {
+  Workbook book("Book1", 1);
+  Fill(book);
+  const std::string path = m_dir.file("report.xls");  // the name's ending does not matter
+  SaveXlsx(book, path);
+  std::string out;
+  ASSERT_EQ(RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(open(sys.argv[1], 'rb'))
+ws = wb['Sheet1']
+print(wb.sheetnames)
+print(ws['A1'].value, ws['A2'].value, ws['B2'].value, ws['C2'].value, ws['A3'].value)
+print([str(m) for m in ws.merged_cells.ranges])
+print(ws['A1'].alignment.horizontal, ws['A1'].font.b, ws['A1'].font.color.rgb)
+print(ws['A2'].font.sz, ws['A2'].number_format, ws['A3'].number_format, ws['A2'].border.top.style, ws['A2'].border.top.color.rgb)
+print(ws['B2'].fill.fill_type, ws['B2'].fill.fgColor.rgb)
+print(ws['A3'].alignment.wrap_text, ws['A3'].alignment.text_rotation, ws['B3'].alignment.text_rotation)
+print(ws.column_dimensions['A'].width, ws.row_dimensions[2].height)
+print(ws.page_setup.scale, ws.page_setup.paperSize, ws.page_setup.orientation, ws.print_options.horizontalCentered)
+)", zeqx_test::ShellQuote(path), &out), 0) << out;
+  EXPECT_EQ(out,
+            "['Sheet1', 'Data']\n"
+            "标题 Title 1234.5 True =A2*2 0.25\n"
+            "['A1:C1']\n"
+            "center True FFFF0000\n"
+            "9.0 #,##0.00 0% thin FF0000FF\n"
+            "solid FFFFFF00\n"
+            "True 45 255\n"
+            "20.7109375 30.0\n"
+            "75 8 landscape True\n");
+}
+
+TEST_F(WorkbookFiles, XlsxRoundTripKeepsTheModel) {
+  Workbook book("Book1", 1);
+  Fill(book);
+  const std::string path = m_dir.file("round.xlsx");
+  SaveXlsx(book, path);
+  const auto back = ReadXlsx(path);
+  ASSERT_EQ(back->SheetCount(), 2u);
+  EXPECT_EQ(back->name(), "round.xlsx");
+  const Worksheet& s = back->Sheet(0);
+  EXPECT_EQ(s.Find(1, 1)->text, "标题 Title");
+  EXPECT_EQ(s.Find(2, 1)->number, 1234.5);
+  EXPECT_EQ(s.Find(2, 2)->kind, Kind::Boolean);
+  ASSERT_NE(s.Formula(2, 3), nullptr);
+  EXPECT_EQ(*s.Formula(2, 3), "=A2*2");
+  ASSERT_EQ(s.Merges().size(), 1u);
+  EXPECT_TRUE((s.Merges()[0] == Rect{1, 1, 1, 3}));
+  for (const Worksheet* sheet : {static_cast<const Worksheet*>(&book.Sheet(0)), &s}) {
+    SCOPED_TRACE(sheet == &s ? "read back" : "written");
+    EXPECT_EQ(sheet->Resolved(1, 1).fontColor, 0x0000FFu);
+    EXPECT_TRUE(sheet->Resolved(1, 1).bold);
+    EXPECT_EQ(sheet->Resolved(1, 2).hAlign, Excel::xlHAlignCenter);
+    EXPECT_EQ(sheet->Resolved(2, 1).numberFormat, "#,##0.00");
+    EXPECT_EQ(sheet->Resolved(2, 1).fontSize, 9);
+    EXPECT_EQ(sheet->Resolved(2, 1).border(Side::Top).color, 0xFF0000u);
+    EXPECT_EQ(sheet->Resolved(2, 2).fillColor, 0x00FFFFu);
+    EXPECT_EQ(sheet->Resolved(3, 1).orientation, 45);
+    EXPECT_EQ(sheet->Resolved(3, 2).orientation, Excel::xlVertical);
+    EXPECT_TRUE(sheet->Resolved(3, 1).wrap);
+    EXPECT_TRUE(sheet->Resolved(500, 4).bold);  // the column's format
+    EXPECT_FALSE(sheet->Resolved(500, 5).bold);
+    EXPECT_EQ(sheet->ColumnWidth(1), 20);
+    EXPECT_EQ(sheet->RowHeight(2), 30);
+    EXPECT_EQ(sheet->pageSetup().zoom, 75);
+    EXPECT_EQ(sheet->pageSetup().orientation, Excel::xlLandscape);
+    EXPECT_TRUE(sheet->pageSetup().centerHorizontally);
+    EXPECT_EQ(DisplayText(sheet->Find(2, 1), sheet->Resolved(2, 1).numberFormat), "1,234.50");
+  }
+  EXPECT_LT(s.Rows().size(), 10u);  // the formatted column created no rows
+}
+
+TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  s.SetText(1, 1, "</table><script>x</script>");
+  s.ApplyStyle({1, 1, 1, 1}, Field::FontName,
+               With(Field::FontName, [](Style& x) { x.fontName = "Evil';}body{display:none}</style><b>"; }));
+  const std::string path = m_dir.file("names.htm");
+  SaveHtml(book, path);
+  const std::string html = zeqx_test::ReadFile(path);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("}body{"), std::string::npos);
+  EXPECT_EQ(html.find("</style><b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/table&gt;"), std::string::npos);
+  EXPECT_EQ(zeqx_test::Run("xmllint --html --noout " + zeqx_test::ShellQuote(path) + " 2>&1"), 0);
+}
+
+TEST_F(WorkbookFiles, CorruptPackagesAreRefusedByName) {
+  const struct {
+    const char* name;
+    const char* script;  // python writing sys.argv[1]
+  } cases[] = {
+      {"nozip.xlsx", "open(sys.argv[1], 'w').write('plain text')"},
+      {"noworkbook.xlsx", "import zipfile\nzipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'x')"},
+      {"badxml.xlsx",
+       "import zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\nz.writestr('xl/workbook.xml', '<workbook><sheets')"},
+      {"farrow.xlsx",
+       "import openpyxl\nwb = openpyxl.Workbook()\nwb.active['A1'] = 1\nwb.save(sys.argv[1])\n"
+       "import zipfile, shutil\nsrc = zipfile.ZipFile(sys.argv[1])\nparts = {n: src.read(n) for n in src.namelist()}\n"
+       "src.close()\nname = 'xl/worksheets/sheet1.xml'\nparts[name] = parts[name].replace(b'r=\"1\"', b'r=\"2000000\"')\n"
+       "z = zipfile.ZipFile(sys.argv[1], 'w')\n[z.writestr(n, d) for n, d in parts.items()]"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = m_dir.file(c.name);
+    std::string out;
+    ASSERT_EQ(zeqx_test::RunPython(std::string("import sys\n") + c.script, zeqx_test::ShellQuote(path), &out), 0) << out;
+    try {
+      ReadXlsx(path);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const ModelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Colors, ExcelValuesAreBgr) {
+  EXPECT_EQ(BgrToRgb(0x0000FF), 0xFF0000u);  // Excel's red
+  EXPECT_EQ(BgrToRgb(0x123456), 0x563412u);
+  EXPECT_EQ(RgbToBgr(0x00FF00), 0x00FF00u);
+  EXPECT_EQ(RgbToBgr(BgrToRgb(0xABCDEF)), 0xABCDEFu);
+}
+
+}  // namespace
+}  // namespace zeqx::excel
