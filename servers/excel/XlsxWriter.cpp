@@ -126,7 +126,16 @@ class Writer {
     const auto c0 = static_cast<lxw_col_t>(cell.col);
     lxw_format* f = Format(sheet.Resolved(&row, &cell, cell.Column()));
     if (cell.formula) {
-      worksheet_write_formula(ws, r0, c0, sheet.Formula(r, cell.Column())->c_str(), f);
+      // The cached value goes with the formula, as Excel saves it: a reader
+      // that does not calculate (this one, or LibreOffice by default) shows
+      // it. libxlsxwriter writes no boolean result; its text shows the same.
+      const char* formula = sheet.Formula(r, cell.Column())->c_str();
+      switch (cell.kind) {
+        case Kind::Number: worksheet_write_formula_num(ws, r0, c0, formula, f, cell.number); break;
+        case Kind::Text: worksheet_write_formula_str(ws, r0, c0, formula, f, cell.text.c_str()); break;
+        case Kind::Boolean: worksheet_write_formula_str(ws, r0, c0, formula, f, cell.number != 0 ? "TRUE" : "FALSE"); break;
+        case Kind::Empty: worksheet_write_formula_str(ws, r0, c0, formula, f, ""); break;
+      }
       return;
     }
     switch (cell.kind) {
