@@ -1,9 +1,13 @@
 // docx packages read by the Word server: whatever a file holds, a document
 // read from it is written in a form that reads back to the same text,
-// bookmarks and tables, and writing that again gives the same parts.
+// bookmarks and tables, and writing that again gives the same parts. An
+// input that is no zip is taken for word/document.xml and packed with the
+// least a package needs, so that mutations reach the XML (a zip's checksums
+// would refuse nearly every mutated part).
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/base/TextCodec.h"
 #include "platform/base/ZipPackage.h"
@@ -48,7 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = zeqx_fuzz::ScratchFile("in.docx");
   const std::string first = zeqx_fuzz::ScratchFile("first.docx");
   const std::string second = zeqx_fuzz::ScratchFile("second.docx");
-  zeqx_fuzz::WriteBytes(in, data, size);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.substr(0, 4) == "PK\x03\x04") {
+    zeqx_fuzz::WriteBytes(in, data, size);
+  } else {
+    zeqx::ZipPackage package;
+    package.Set("[Content_Types].xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                "content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+                "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName="
+                "\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml."
+                "document.main+xml\"/></Types>");
+    package.Set("_rels/.rels",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    package.Set("word/document.xml", std::string(bytes));
+    std::string failed;
+    FUZZ_CHECK(package.Save(in, &failed) == 0, "the input is packed");
+  }
   std::wstring error;
   Document read;
   if (!zeqx::word::ReadDocx(in, read, &error)) return 0;  // refused with a reason, as it should be
