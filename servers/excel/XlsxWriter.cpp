@@ -11,6 +11,7 @@
 #include "platform/base/SafeSave.h"
 #include "servers/excel/WorkbookFiles.h"
 #include "servers/excel/XlsxNames.h"
+#include "servers/excel/Xstring.h"
 
 namespace zeqx::excel {
 namespace {
@@ -140,7 +141,7 @@ class Writer {
     }
     switch (cell.kind) {
       case Kind::Number: worksheet_write_number(ws, r0, c0, cell.number, f); break;
-      case Kind::Text: worksheet_write_string(ws, r0, c0, cell.text.c_str(), f); break;
+      case Kind::Text: worksheet_write_string(ws, r0, c0, ProtectXstring(cell.text).c_str(), f); break;
       case Kind::Boolean: worksheet_write_boolean(ws, r0, c0, cell.number != 0, f); break;
       case Kind::Empty:
         if (f) worksheet_write_blank(ws, r0, c0, f);

@@ -167,6 +167,25 @@ print('|'.join('' if v is None else str(v) for v in (ws['A1'].value, ws['B1'].va
   }
 }
 
+// Texts come back as they were written: control characters, which the
+// file holds as "_xHHHH_" escapes, and texts that look like such escapes
+// themselves (Excel's "_x005F_" escapes their underscore).
+TEST_F(WorkbookFiles, TextsThatTheFileEscapesReadBackAsWritten) {
+  const std::string texts[] = {"\x03" "a", "_x0041_", "_x005F_x0041_", "a_x12_", "_x00e9_x", "\x01\x1F_x", "中_x4E2D_"};
+  Workbook book("Book1", 1);
+  uint32_t row = 1;
+  for (const std::string& text : texts) book.Sheet(0).SetText(row++, 1, text);
+  const std::string path = m_dir.file("escapes.xlsx");
+  SaveXlsx(book, path);
+  const auto back = ReadXlsx(path);
+  row = 1;
+  for (const std::string& text : texts) {
+    const Cell* cell = back->Sheet(0).Find(row++, 1);
+    ASSERT_NE(cell, nullptr) << text;
+    EXPECT_EQ(cell->text, text);
+  }
+}
+
 TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
   Workbook book("Book1", 1);
   Worksheet& s = book.Sheet(0);
