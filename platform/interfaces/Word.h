@@ -284,7 +284,15 @@ enum WdMovementType : long { wdMove = 0, wdExtend = 1 };
 enum WdWindowState : long { wdWindowStateNormal = 0, wdWindowStateMaximize = 1, wdWindowStateMinimize = 2 };
 enum WdNewDocumentType : long { wdNewBlankDocument = 0 };
 enum WdOpenFormat : long { wdOpenFormatAuto = 0, wdOpenFormatDocument = 1 };
-enum WdSaveFormat : long { wdFormatDocument = 0, wdFormatTemplate = 1, wdFormatText = 2 };
+enum WdSaveFormat : long {
+  wdFormatDocument = 0,
+  wdFormatTemplate = 1,
+  wdFormatText = 2,
+  wdFormatEncodedText = 7,
+  wdFormatXMLDocument = 12,
+  wdFormatXMLTemplate = 14,
+  wdFormatDocumentDefault = 16
+};
 enum WdLineEndingType : long { wdCRLF = 0, wdCROnly = 1, wdLFOnly = 2 };
 enum WdOrientation : long { wdOrientPortrait = 0, wdOrientLandscape = 1 };
 enum WdFindWrap : long { wdFindStop = 0, wdFindContinue = 1 };

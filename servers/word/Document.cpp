@@ -3,7 +3,11 @@
 #include "servers/word/Document.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <pugixml.hpp>
+
+#include "platform/base/TextCodec.h"
 #include "platform/base/ZipPackage.h"
 
 namespace zeqx::word {
@@ -24,34 +28,50 @@ struct Found {
   long start = 0;
 };
 
-// The innermost block at pos that is a paragraph or an index field; a row
-// mark counts as the mark of the row's last cell.
+bool Locate(Blocks& blocks, long base, long pos, Found* out);
+
+// The innermost paragraph or index field at pos inside block i of blocks,
+// which starts at base; a row mark counts as the mark of the row's last
+// cell, and kept XML holds no position.
+bool LocateInBlock(Blocks& blocks, size_t i, long base, long pos, Found* out) {
+  Block& block = blocks[i];
+  if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
+    long at = base;
+    for (Row& row : (*t)->rows) {
+      for (size_t c = 0; c < row.cells.size(); ++c) {
+        const long cl = Length(row.cells[c].content);
+        const bool rowMark = c + 1 == row.cells.size() && pos == at + cl;
+        if (pos < at + cl || rowMark) return Locate(row.cells[c].content, at, std::min(pos, at + cl - 1), out);
+        at += cl;
+      }
+      at += 1;
+    }
+    return false;
+  }
+  if (Length(block) == 0) return false;
+  *out = {&blocks, i, base};
+  return true;
+}
+
+// Walks from the start; a position past the end is the last paragraph's mark.
 bool Locate(Blocks& blocks, long base, long pos, Found* out) {
   for (size_t i = 0; i < blocks.size(); ++i) {
-    Block& block = blocks[i];
-    const long length = Length(block);
-    if (pos < base + length || (i + 1 == blocks.size() && std::holds_alternative<Paragraph>(block))) {
-      if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
-        long at = base;
-        for (Row& row : (*t)->rows) {
-          for (size_t c = 0; c < row.cells.size(); ++c) {
-            const long cl = Length(row.cells[c].content);
-            const bool rowMark = c + 1 == row.cells.size() && pos == at + cl;
-            if (pos < at + cl || rowMark) return Locate(row.cells[c].content, at, std::min(pos, at + cl - 1), out);
-            at += cl;
-          }
-          at += 1;
-        }
-        continue;
-      }
-      if (length == 0) {  // kept XML holds no position
-        base += length;
-        continue;
-      }
-      *out = {&blocks, i, base};
+    const long length = Length(blocks[i]);
+    const bool last = i + 1 == blocks.size();
+    if ((pos < base + length || last) && LocateInBlock(blocks, i, base, std::min(pos, base + length - 1), out))
       return true;
-    }
     base += length;
+  }
+  return false;
+}
+
+// The same from the end of a story of the given length, for positions
+// near its end.
+bool LocateFromEnd(Blocks& blocks, long length, long pos, Found* out) {
+  long base = length;
+  for (size_t i = blocks.size(); i-- > 0;) {
+    base -= Length(blocks[i]);
+    if (pos >= base && LocateInBlock(blocks, i, base, std::min(pos, length - 1), out)) return true;
   }
   return false;
 }
@@ -221,6 +241,26 @@ void CopyIn(const Blocks& blocks, long base, long start, long end, Fragment& out
   }
 }
 
+// Where an inner section break lies in kept paragraph properties: the
+// break belongs to one paragraph mark, which a split leaves with one of the
+// two halves, and which clearing the formatting keeps.
+std::pair<size_t, size_t> SectionBreakIn(const std::string& xml) {
+  const size_t at = xml.find("<w:sectPr");
+  if (at == std::string::npos) return {xml.size(), xml.size()};
+  const size_t close = xml.find("</w:sectPr>", at);
+  return {at, close != std::string::npos ? close + 11 : xml.find("/>", at) + 2};
+}
+
+std::string WithoutSectionBreak(std::string xml) {
+  const auto [at, end] = SectionBreakIn(xml);
+  return xml.erase(at, end - at);
+}
+
+std::string SectionBreakOnly(const std::string& xml) {
+  const auto [at, end] = SectionBreakIn(xml);
+  return xml.substr(at, end - at);
+}
+
 // A paragraph begun at the end of p: the style's next style when it names
 // another one (a heading is followed by body text), else p's formatting.
 Paragraph FollowingParagraph(const Paragraph& p, bool atEnd, const StyleSheet& styles) {
@@ -242,6 +282,19 @@ Paragraph FollowingParagraph(const Paragraph& p, bool atEnd, const StyleSheet& s
 // nothing in another one.
 bool RefersToRelationships(const std::string& xml) { return xml.find(" r:") != std::string::npos; }
 
+// The text a hyperlink shows, kept when its link cannot come along.
+std::wstring HyperlinkText(const std::string& xml) {
+  if (xml.compare(0, 12, "<w:hyperlink") != 0) return std::wstring();
+  pugi::xml_document doc;
+  doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  std::wstring text;
+  pugi::xpath_node_set nodes = doc.select_nodes(".//w:t | .//w:tab");
+  nodes.sort();
+  for (pugi::xpath_node n : nodes)
+    text += std::strcmp(n.node().name(), "w:tab") == 0 ? std::wstring(L"\t") : Utf8ToWide(n.node().text().get());
+  return text;
+}
+
 void DropForeignReferences(Blocks& blocks) {
   blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                               [](const Block& b) {
@@ -251,10 +304,15 @@ void DropForeignReferences(Blocks& blocks) {
                blocks.end());
   for (Block& block : blocks) {
     if (auto p = std::get_if<Paragraph>(&block)) {
-      auto& runs = p->runs;
-      runs.erase(std::remove_if(runs.begin(), runs.end(),
-                                [](const Run& r) { return RefersToRelationships(r.keptXml); }),
-                 runs.end());
+      std::vector<Run> runs;
+      for (Run& run : p->runs) {
+        if (!RefersToRelationships(run.keptXml)) {
+          runs.push_back(std::move(run));
+        } else if (std::wstring text = HyperlinkText(run.keptXml); !text.empty()) {
+          runs.push_back(Run{std::move(text), RunFormat{}, nullptr, {}, {}});
+        }
+      }
+      p->runs = std::move(runs);
     } else if (auto t = std::get_if<std::shared_ptr<Table>>(&block)) {
       for (Row& row : (*t)->rows)
         for (Cell& cell : row.cells) DropForeignReferences(cell.content);
@@ -280,7 +338,10 @@ void ForEachRun(Blocks_& blocks, F&& visit) {
 Document::Document() : m_story(NewStory()), m_styles(StyleSheet::BuiltIn()) {}
 Document::~Document() = default;
 
-long Document::Length() const { return zeqx::word::Length(m_story); }
+long Document::Length() const {
+  if (m_length < 0) m_length = zeqx::word::Length(m_story);
+  return m_length;
+}
 
 std::wstring Document::Text(long start, long end) const {
   const std::wstring all = zeqx::word::Text(m_story);
@@ -301,6 +362,7 @@ AnchorPtr Document::Track(long start, long end) {
 }
 
 void Document::Moved(long at, long removed, long inserted) {
+  if (m_length >= 0) m_length += inserted - removed;
   const long e = at + removed, d = inserted - removed;
   auto move = [&](Anchor& a) {
     const long s0 = a.start, e0 = a.end;
@@ -314,7 +376,12 @@ void Document::Moved(long at, long removed, long inserted) {
 
 Document::Place Document::ParagraphAt(long pos) {
   Found f;
-  Locate(m_story, 0, std::clamp(pos, 0L, Length() - 1), &f);
+  const long n = Length();
+  pos = std::clamp(pos, 0L, n - 1);
+  if (pos > n / 2)
+    LocateFromEnd(m_story, n, pos, &f);
+  else
+    Locate(m_story, 0, pos, &f);
   if (!std::holds_alternative<Paragraph>((*f.container)[f.index])) {
     // An index field holds no text: typing at it goes into a new paragraph before it.
     f.container->insert(f.container->begin() + f.index, Paragraph{});
@@ -331,13 +398,16 @@ long Document::Replace(long start, long end, std::wstring_view text) {
   Place place = ParagraphAt(start);
   const long containerEnd = place.start + [&] {
     long rest = 0;
-    for (size_t i = 0; i < place.container->size(); ++i)
-      if (i >= place.index) rest += zeqx::word::Length((*place.container)[i]);
+    for (size_t i = place.index; i < place.container->size(); ++i) rest += zeqx::word::Length((*place.container)[i]);
     return rest;
   }() - 1;
   end = std::min(end, containerEnd);
-  const long removed = DeleteIn(m_story, 0, start, end);
-  place = ParagraphAt(start);
+  long removed = 0;
+  if (end > start) {
+    removed = DeleteIn(m_story, 0, start, end);
+    m_length = Length() - removed;  // known: ParagraphAt asked for it
+    place = ParagraphAt(start);
+  }
 
   long offset = start - place.start;
   RunFormat format = TypingFormat(place.paragraph(), offset);
@@ -354,6 +424,11 @@ long Document::Replace(long start, long end, std::wstring_view text) {
     Paragraph& p = place.paragraph();
     const bool atEnd = offset == zeqx::word::Length(p) - 1;
     Paragraph next = FollowingParagraph(p, atEnd, m_styles);
+    // The split one's mark, and with it a section break, stays at the end.
+    if (atEnd)
+      next.format.keptXml = WithoutSectionBreak(next.format.keptXml);
+    else
+      p.format.keptXml = WithoutSectionBreak(p.format.keptXml);
     const size_t split = SplitRunsAt(p, offset);
     next.runs.assign(std::make_move_iterator(p.runs.begin() + split), std::make_move_iterator(p.runs.end()));
     p.runs.erase(p.runs.begin() + split, p.runs.end());
@@ -364,6 +439,8 @@ long Document::Replace(long start, long end, std::wstring_view text) {
     inserted += 1;
     i = stop + (text.compare(stop, 2, L"\r\n") == 0 ? 2 : 1);
   }
+  // Moved applies the whole change, the deletion counted above included.
+  m_length = Length() + removed;
   Moved(start, removed, inserted);
   return inserted;
 }
@@ -375,6 +452,22 @@ long Document::Delete(long start, long end) {
   const long removed = DeleteIn(m_story, 0, start, end);
   Moved(start, end - start, end - start - removed);
   return removed;
+}
+
+long Document::DeleteUnits(Anchor& range, int unit, long count) {
+  if (unit != 1) return -1;
+  const long start = range.start;
+  long answer = 0;
+  if (range.end > start) {
+    Delete(start, range.end);
+    answer = 1;
+  } else if (count > 0) {
+    answer = Delete(start, std::min(start + count, StoryEnd()));
+  } else if (count < 0) {
+    answer = Delete(std::max(0L, start + count), start);
+  }
+  range.end = range.start;
+  return answer;
 }
 
 void Document::InsertPageBreak(long pos) { Replace(pos, pos, L"\f"); }
@@ -395,6 +488,7 @@ long Document::Paste(long start, long end, const Fragment& fragment) {
   const long offset = start - place.start;
 
   Paragraph before = target, after = target;
+  before.format.keptXml = WithoutSectionBreak(before.format.keptXml);  // the mark stays with after
   EraseText(before, offset, oldLength - 1);
   EraseText(after, 0, offset);
   Blocks blocks = CloneBlocks(fragment.blocks);
@@ -491,8 +585,8 @@ bool Document::ApplyStyle(long start, long end, const std::wstring& name) {
 
 void Document::ClearFormatting(long start, long end) {
   ForEachParagraph(m_story, 0, start, end, [&](Paragraph& p, long from, long to, bool mark) {
-    // Kept paragraph properties may hold a section break: they stay.
-    std::string kept = std::move(p.format.keptXml);
+    // Direct formatting goes, a section break stays.
+    std::string kept = SectionBreakOnly(p.format.keptXml);
     p.format = ParagraphFormat{};
     p.format.keptXml = std::move(kept);
     if (start == end || mark) p.markFormat = RunFormat{};
@@ -501,9 +595,10 @@ void Document::ClearFormatting(long start, long end) {
   });
 }
 
-std::vector<std::wstring> Document::BookmarkNames() const {
+std::vector<std::wstring> Document::BookmarkNames(bool includeHidden) const {
   std::vector<std::wstring> names;
-  for (const auto& [name, anchor] : m_bookmarks) names.push_back(name);
+  for (const auto& [name, anchor] : m_bookmarks)
+    if (includeHidden || name.empty() || name[0] != L'_') names.push_back(name);
   return names;
 }
 
@@ -520,9 +615,15 @@ bool Document::AddBookmark(const std::wstring& name, long start, long end) {
   return true;
 }
 
-void Document::PutBookmark(const std::wstring& name, long start, long end) { m_bookmarks[name] = Track(start, end); }
+void Document::PutBookmark(const std::wstring& name, long start, long end) {
+  m_bookmarks[name] = Track(start, end);
+  ++m_bookmarkGeneration;
+}
 
-bool Document::RemoveBookmark(const std::wstring& name) { return m_bookmarks.erase(name) > 0; }
+bool Document::RemoveBookmark(const std::wstring& name) {
+  ++m_bookmarkGeneration;
+  return m_bookmarks.erase(name) > 0;
+}
 
 std::vector<std::shared_ptr<Table>> Document::Tables() const {
   std::vector<std::shared_ptr<Table>> out;
@@ -547,6 +648,7 @@ std::shared_ptr<Table> Document::AddTable(long start, long end, int rows, int co
   if (offset > 0) Replace(start, start, L"\r");  // the table goes before the rest of the paragraph
   place = ParagraphAt(offset > 0 ? start + 1 : start);
   auto table = std::make_shared<Table>(Table::Make(rows, columns, m_section.page.TextWidth()));
+  table->styleId = m_styles.IdOf(L"Table Grid");
   m_story.insert(m_story.begin() + place.index, table);
   const long at = offset > 0 ? start + 1 : start;
   Moved(at, 0, zeqx::word::Length(m_story[place.index]));

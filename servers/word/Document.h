@@ -79,6 +79,12 @@ class Document {
   // inside goes, two paragraphs joined by a deleted mark become one (the
   // first one's formatting). Answers the characters deleted.
   long Delete(long start, long end);
+  // Range.Delete / Selection.Delete(unit, count): a range is deleted whole
+  // (answers 1, the range counted as one unit); a collapsed one deletes
+  // count characters after it (count < 0: before it) and answers how many
+  // went. The range ends collapsed at its start. -1 for a unit other than
+  // characters (1).
+  long DeleteUnits(Anchor& range, int unit, long count);
   // A page break character at pos.
   void InsertPageBreak(long pos);
   Fragment Copy(long start, long end) const;
@@ -107,8 +113,13 @@ class Document {
   StyleSheet& Styles() { return m_styles; }
   const StyleSheet& Styles() const { return m_styles; }
 
-  // ---- bookmarks, by exact name, in name order as Word lists them
-  std::vector<std::wstring> BookmarkNames() const;
+  // ---- bookmarks, by exact name, in name order as Word lists them;
+  // hidden ones (a name starting with '_', as Word's "_Toc..." and
+  // "_GoBack") only when asked for, as Word's Bookmarks.ShowHidden.
+  std::vector<std::wstring> BookmarkNames(bool includeHidden = false) const;
+  // Changes whenever a bookmark is added or removed, so that a caller that
+  // walks the bookmarks by index can keep the list between calls.
+  unsigned long BookmarkGeneration() const noexcept { return m_bookmarkGeneration; }
   AnchorPtr Bookmark(const std::wstring& name) const;  // NULL when absent
   // Adds or moves a bookmark; false for a name Word refuses (empty, not
   // starting with a letter, longer than 40, or with a blank or punctuation
@@ -165,7 +176,10 @@ class Document {
   std::vector<std::pair<std::string, std::string>> keptRootAttributes;
 
   // ---- replacing the whole story (the reader) and inserting a story (InsertFile)
-  Blocks& MutableStory() { return m_story; }
+  Blocks& MutableStory() {
+    m_length = -1;
+    return m_story;
+  }
   // Inserts another document's story at pos (its styles added where this
   // one lacks them, its pictures carried); answers the length inserted.
   long InsertDocument(long pos, const Document& other);
@@ -179,9 +193,13 @@ class Document {
   long InsertRun(long pos, Run run);
 
   Blocks m_story;
+  // Length() of m_story, -1 when an edit may have changed it: every edit
+  // at the end of a long story (the writer's typing) stays cheap.
+  mutable long m_length = -1;
   StyleSheet m_styles;
   Section m_section;
   std::map<std::wstring, AnchorPtr> m_bookmarks;
+  unsigned long m_bookmarkGeneration = 0;
   std::vector<std::weak_ptr<Anchor>> m_anchors;
   std::unique_ptr<ZipPackage> m_package;
 };

@@ -18,6 +18,9 @@ using namespace docx;
 namespace {
 
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Tables nested deeper than Word makes them are kept as XML, so that a
+// hostile file cannot exhaust the stack of the model's walks.
+constexpr int kMostNestedTables = 63;
 
 std::wstring W(const char* utf8) { return Utf8ToWide(utf8); }
 
@@ -63,7 +66,23 @@ class Reader {
   std::map<std::string, std::pair<std::wstring, long>> m_openBookmarks;  // by w:id
   std::vector<std::tuple<std::wstring, long, long>> m_bookmarks;
   long m_pos = 0;
+  int m_depth = 0;  // tables around the blocks being read
 };
+
+// The font of an rFonts that names one font for every script it names
+// and nothing else (no theme fonts); other rFonts stay as the file has them.
+bool OneFont(pugi::xml_node fonts, std::wstring* name) {
+  std::string found;
+  for (pugi::xml_attribute a : fonts.attributes()) {
+    const std::string attr = a.name();
+    if (attr != "w:ascii" && attr != "w:hAnsi" && attr != "w:eastAsia" && attr != "w:cs") return false;
+    if (!found.empty() && found != a.value()) return false;
+    found = a.value();
+  }
+  if (found.empty()) return false;
+  *name = W(found.c_str());
+  return true;
+}
 
 RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
   RunFormat f;
@@ -72,11 +91,8 @@ RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
     const std::string name = c.name();
     if (name == "w:rStyle") {
       f.styleId = W(c.attribute("w:val").as_string());
-    } else if (name == "w:rFonts" && (c.attribute("w:ascii") || c.attribute("w:hAnsi") || c.attribute("w:eastAsia"))) {
-      const char* font = c.attribute("w:ascii") ? c.attribute("w:ascii").as_string()
-                         : c.attribute("w:hAnsi") ? c.attribute("w:hAnsi").as_string()
-                                                  : c.attribute("w:eastAsia").as_string();
-      f.fontName = W(font);
+    } else if (name == "w:rFonts" && OneFont(c, &f.fontName)) {
+      // one name for every script: the model's font
     } else if (name == "w:b") {
       f.bold = IsOn(c);
     } else if (name == "w:color") {
@@ -125,6 +141,7 @@ ParagraphFormat Reader::ReadParagraphFormat(pugi::xml_node pPr, RunFormat* mark)
         f.firstLineIndent = -static_cast<float>(TwipsToPoints(c.attribute("w:hanging").as_double()));
       else
         f.firstLineIndent = static_cast<float>(TwipsToPoints(c.attribute("w:firstLine").as_double()));
+      f.keptXml += NodeXml(c);  // its right indent and the like: the writer updates it in place
     } else if (name == "w:rPr") {
       *mark = ReadRunFormat(c);
     } else {
@@ -264,11 +281,14 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
     } else if (name == "w:tblBorders") {
       t->outsideLineStyle = BorderToLineStyle(c.child("w:top").attribute("w:val").as_string("nil"));
       t->insideLineStyle = BorderToLineStyle(c.child("w:insideH").attribute("w:val").as_string("nil"));
+      for (pugi::xml_node side = c.first_child(); side; side = side.next_sibling()) t->keptBorders.xml += NodeXml(side);
     } else {
       t->keptXml += NodeXml(c);
     }
   }
-  if (!tbl.child("w:tblPr").child("w:tblBorders")) t->outsideLineStyle = t->insideLineStyle = 0;
+  t->keptBorders.fromFile = true;
+  t->keptBorders.outside = t->outsideLineStyle;
+  t->keptBorders.inside = t->insideLineStyle;
   for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol"))
     t->gridWidths.push_back(static_cast<float>(TwipsToPoints(col.attribute("w:w").as_double())));
   for (pugi::xml_node tr : tbl.children("w:tr")) {
@@ -284,11 +304,13 @@ std::shared_ptr<Table> Reader::ReadTable(pugi::xml_node tbl) {
         if (name == "w:tcW" && std::strcmp(pr.attribute("w:type").as_string("dxa"), "dxa") == 0)
           cell.width = static_cast<float>(TwipsToPoints(pr.attribute("w:w").as_double()));
         else if (name == "w:gridSpan")
-          cell.gridSpan = std::max(1, pr.attribute("w:val").as_int(1));
+          cell.gridSpan = std::clamp(pr.attribute("w:val").as_int(1), 1, 63);  // Word's most columns
         else if (name == "w:vMerge")
           cell.vMerge = std::strcmp(pr.attribute("w:val").as_string(), "restart") == 0 ? VMerge::Restart : VMerge::Continue;
-        else if (name == "w:shd" && std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0)
-          cell.shadingRgb = pr.attribute("w:fill").as_string();
+        else if (name == "w:shd") {
+          if (std::strcmp(pr.attribute("w:fill").as_string("auto"), "auto") != 0) cell.shadingRgb = pr.attribute("w:fill").as_string();
+          cell.keptXml += NodeXml(pr);  // its pattern: the writer sets the fill in place
+        }
         else if (name == "w:vAlign")
           cell.verticalAlignment = std::strcmp(pr.attribute("w:val").as_string(), "center") == 0   ? 1
                                    : std::strcmp(pr.attribute("w:val").as_string(), "bottom") == 0 ? 3
@@ -330,8 +352,10 @@ Blocks Reader::ReadBlocks(pugi::xml_node parent, bool story) {
         continue;
       }
       ReadParagraph(c, out);
-    } else if (name == "w:tbl") {
+    } else if (name == "w:tbl" && c.child("w:tr") && m_depth < kMostNestedTables) {
+      ++m_depth;
       out.emplace_back(ReadTable(c));
+      --m_depth;
     } else if (name == "w:sectPr") {
       if (story) ReadSection(c);
     } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd") {
@@ -471,7 +495,8 @@ bool Reader::Read(std::wstring* error) {
   for (pugi::xml_attribute a : root.attributes()) m_doc.keptRootAttributes.emplace_back(a.name(), a.value());
   m_pos = 0;
   m_doc.MutableStory() = ReadBlocks(root.child("w:body"), true);
-  for (const auto& [name, start, end] : m_bookmarks) m_doc.PutBookmark(name, start, end);
+  for (const auto& [name, start, end] : m_bookmarks)
+    if (!name.empty()) m_doc.PutBookmark(name, start, end);
 
   // What the model now holds leaves the kept package: the main part, the
   // styles, the primary footer and the inline pictures' media (unless a

@@ -131,8 +131,13 @@ void Writer::WriteParagraphProperties(pugi::xml_node p, const ParagraphFormat& f
   pugi::xml_node pPr = p.append_child("w:pPr");
   AppendXml(pPr, f.keptXml);
   if (!f.styleId.empty()) PutOrdered(pPr, "w:pStyle", kParagraphPropertyOrder).append_attribute("w:val") = U8(f.styleId).c_str();
-  if (f.leftIndent != 0 || f.firstLineIndent != 0) {
-    pugi::xml_node ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  pugi::xml_node ind = pPr.child("w:ind");  // a file's, with its right indent
+  if (!ind && (f.leftIndent != 0 || f.firstLineIndent != 0)) ind = PutOrdered(pPr, "w:ind", kParagraphPropertyOrder);
+  if (ind) {
+    // The modelled indents replace the file's, in points and in characters.
+    for (const char* a : {"w:left", "w:start", "w:leftChars", "w:startChars", "w:firstLine", "w:firstLineChars",
+                          "w:hanging", "w:hangingChars"})
+      ind.remove_attribute(a);
     ind.append_attribute("w:left") = PointsToTwips(f.leftIndent);
     if (f.firstLineIndent >= 0)
       ind.append_attribute("w:firstLine") = PointsToTwips(f.firstLineIndent);
@@ -281,9 +286,14 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
     w.append_attribute("w:w") = 0;
     w.append_attribute("w:type") = "auto";
   }
-  pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
-  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
-  for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  const Table::KeptBorders& kept = t.keptBorders;
+  if (kept.fromFile && kept.outside == t.outsideLineStyle && kept.inside == t.insideLineStyle) {
+    if (!kept.xml.empty()) AppendXml(PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder), kept.xml);
+  } else {
+    pugi::xml_node borders = PutOrdered(tblPr, "w:tblBorders", kTablePropertyOrder);
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) WriteBorder(borders, side, t.outsideLineStyle);
+    for (const char* side : {"w:insideH", "w:insideV"}) WriteBorder(borders, side, t.insideLineStyle);
+  }
   pugi::xml_node grid = tbl.append_child("w:tblGrid");
   for (float w : t.gridWidths) grid.append_child("w:gridCol").append_attribute("w:w") = PointsToTwips(w);
   for (const Row& row : t.rows) {
@@ -305,11 +315,15 @@ void Writer::WriteTable(pugi::xml_node parent, const Table& t) {
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder).append_attribute("w:val") = "restart";
       else if (cell.vMerge == VMerge::Continue)
         PutOrdered(tcPr, "w:vMerge", kCellPropertyOrder);
-      if (!cell.shadingRgb.empty()) {
-        pugi::xml_node shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
+      pugi::xml_node shd = tcPr.child("w:shd");  // a file's, with its pattern
+      if (!shd && !cell.shadingRgb.empty()) {
+        shd = PutOrdered(tcPr, "w:shd", kCellPropertyOrder);
         shd.append_attribute("w:val") = "clear";
         shd.append_attribute("w:color") = "auto";
-        shd.append_attribute("w:fill") = cell.shadingRgb.c_str();
+      }
+      if (shd) {
+        shd.remove_attribute("w:fill");
+        shd.append_attribute("w:fill") = cell.shadingRgb.empty() ? "auto" : cell.shadingRgb.c_str();
       }
       if (cell.verticalAlignment == 1 || cell.verticalAlignment == 3)
         PutOrdered(tcPr, "w:vAlign", kCellPropertyOrder).append_attribute("w:val") = cell.verticalAlignment == 1 ? "center" : "bottom";
@@ -348,14 +362,14 @@ void Writer::WriteIndex(pugi::xml_node parent, const IndexField& field) {
     FieldChar(p, "separate");
   };
   if (entries.empty()) {
-    pugi::xml_node p = paragraph(figures ? L"TableofFigures" : L"TOC1");
+    pugi::xml_node p = paragraph(m_doc.Styles().IdOf(figures ? L"Table of Figures" : L"TOC 1"));
     begin(p);
     AppendText(p.append_child("w:r"), figures ? L"未找到图形项目表。" : L"未找到目录项。");
     FieldChar(p, "end");
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    pugi::xml_node p = paragraph(figures ? L"TableofFigures" : L"TOC" + std::to_wstring(e.level));
+    pugi::xml_node p = paragraph(m_doc.Styles().IdOf(figures ? L"Table of Figures" : L"TOC " + std::to_wstring(e.level)));
     if (i == 0) begin(p);
     AppendText(p.append_child("w:r"), e.text);
     if (field.pageNumbers()) AppendText(p.append_child("w:r"), L"\t" + std::to_wstring(e.page));
@@ -386,7 +400,7 @@ void Writer::WriteSection(pugi::xml_node body) {
   for (pugi::xml_node ref = sectPr.child("w:footerReference"); ref;) {
     pugi::xml_node next = ref.next_sibling("w:footerReference");
     const std::string type = ref.attribute("w:type").as_string("default");
-    if (type == "default" || (type == "first" && section.footer.pageNumbers)) sectPr.remove_child(ref);
+    if (type == "default") sectPr.remove_child(ref);
     ref = next;
   }
   if (!m_footerId.empty()) {
@@ -408,8 +422,7 @@ void Writer::WriteSection(pugi::xml_node body) {
   }
   for (auto [name, value] : {std::pair<const char*, int>{"w:header", 851}, {"w:footer", 992}, {"w:gutter", 0}})
     if (!pgMar.attribute(name)) pgMar.append_attribute(name) = value;
-  if (section.footer.pageNumbers && !section.footer.numberFirstPage)
-    PutOrdered(sectPr, "w:titlePg", kSectionPropertyOrder);
+  if (!section.footer.numberFirstPage) PutOrdered(sectPr, "w:titlePg", kSectionPropertyOrder);
 }
 
 std::string ToXml(const pugi::xml_document& doc) {
@@ -427,7 +440,7 @@ pugi::xml_node Declared(pugi::xml_document& doc, const char* root) {
 }
 
 std::string Writer::DocumentXml() {
-  for (const std::wstring& name : m_doc.BookmarkNames()) {
+  for (const std::wstring& name : m_doc.BookmarkNames(true)) {
     const AnchorPtr a = m_doc.Bookmark(name);
     const int id = static_cast<int>(m_events.size() / 2);
     m_events.push_back({a->start, 1, id, U8(name)});
@@ -535,7 +548,7 @@ std::string Writer::FooterXml() const {
   if (footer.pageNumbers) {
     pugi::xml_node p = root.append_child("w:p");
     pugi::xml_node pPr = p.append_child("w:pPr");
-    pPr.append_child("w:pStyle").append_attribute("w:val") = "Footer";
+    pPr.append_child("w:pStyle").append_attribute("w:val") = U8(m_doc.Styles().IdOf(L"Footer")).c_str();
     const char* jc = footer.pageNumberAlignment == 0 ? "left" : footer.pageNumberAlignment == 1 ? "center" : "right";
     pPr.append_child("w:jc").append_attribute("w:val") = jc;
     FieldChar(p, "begin");

@@ -69,6 +69,7 @@ std::vector<std::pair<size_t, IndexEntry>> Collect(const IndexField& field, cons
                                                    const StyleSheet& styles) {
   std::vector<std::pair<size_t, IndexEntry>> out;
   const std::wstring label = field.captionLabel();
+  const std::wstring caption = styles.IdOf(L"Caption");
   const int upper = field.upperLevel(), lower = field.lowerLevel();
   for (size_t i = 0; i < story.size(); ++i) {
     auto p = std::get_if<Paragraph>(&story[i]);
@@ -77,7 +78,7 @@ std::vector<std::pair<size_t, IndexEntry>> Collect(const IndexField& field, cons
     entry.text = EntryText(*p);
     if (entry.text.empty()) continue;
     if (!label.empty()) {
-      if (p->format.styleId != L"Caption" || entry.text.compare(0, label.size(), label) != 0) continue;
+      if (p->format.styleId != caption || entry.text.compare(0, label.size(), label) != 0) continue;
     } else {
       const int level = OutlineLevel(*p, styles) + 1;
       if (level < 1 || upper < 1 || level < upper || level > lower) continue;

@@ -39,7 +39,9 @@ struct Footer {
   std::string keptXml;
   bool pageNumbers = false;
   int pageNumberAlignment = 2;    // wdPageNumberAlignment: 0 left, 1 centre, 2 right
-  bool numberFirstPage = true;    // false: the first page shows none (w:titlePg)
+  // false: the first page has a footer of its own (w:titlePg), which
+  // shows no page number.
+  bool numberFirstPage = true;
 };
 
 struct Section {

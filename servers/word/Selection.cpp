@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/base/FileSystem.h"
 #include "servers/word/Docx.h"
 #include "servers/word/TextExport.h"
 
@@ -90,33 +91,31 @@ long Selection::EndKey(int unit, int extend) {
   return moved;
 }
 
-long Selection::MoveLeft(int unit, long count, int extend) {
-  if (unit != kUnitCharacter) return -1;
-  if (count <= 0) return 0;
-  long moved = 0, pos = Start();
-  if (!extend && End() > Start()) {
-    moved = 1;
-    --count;
-  }
-  const long step = std::min(count, pos);
-  pos -= step;
-  moved += step;
-  Set(pos, extend ? End() : pos);
-  return moved;
-}
+long Selection::MoveLeft(int unit, long count, int extend) { return count < 1 ? 0 : Move(unit, -count, extend); }
+long Selection::MoveRight(int unit, long count, int extend) { return count < 1 ? 0 : Move(unit, count, extend); }
 
-long Selection::MoveRight(int unit, long count, int extend) {
+long Selection::Move(int unit, long count, int extend) {
   if (unit != kUnitCharacter) return -1;
-  if (count <= 0) return 0;
-  long moved = 0, pos = End();
+  if (count == 0) return 0;
+  const bool left = count < 0;
+  long steps = left ? -count : count;
+  long moved = 0;
+  // A range collapses to the end it moves from first, which counts as one.
   if (!extend && End() > Start()) {
     moved = 1;
-    --count;
+    --steps;
   }
-  const long step = std::min(count, m_document.StoryEnd() - pos);
-  pos += std::max(step, 0L);
-  moved += std::max(step, 0L);
-  Set(extend ? Start() : pos, pos);
+  long pos = left ? Start() : End();
+  const long room = left ? pos : std::max(0L, m_document.StoryEnd() - pos);
+  const long step = std::min(steps, room);
+  pos += left ? -step : step;
+  moved += step;
+  if (!extend)
+    Set(pos, pos);
+  else if (left)
+    Set(pos, End());
+  else
+    Set(Start(), pos);
   return moved;
 }
 
@@ -127,25 +126,6 @@ void Selection::TypeText(std::wstring_view text) {
 }
 
 std::wstring Selection::Text() const { return m_document.Text(Start(), End()); }
-
-long Selection::Delete(int unit, long count) {
-  if (unit != kUnitCharacter) return -1;
-  const long start = Start();
-  long answer;
-  if (End() > start) {
-    m_document.Delete(start, End());
-    answer = 1;
-  } else if (count > 0) {
-    answer = m_document.Delete(start, std::min(start + count, m_document.StoryEnd()));
-  } else if (count < 0) {
-    const long from = std::max(0L, start + count);
-    answer = m_document.Delete(from, start);
-  } else {
-    answer = 0;
-  }
-  Set(Start(), Start());
-  return answer;
-}
 
 bool Selection::Find(const std::wstring& text, bool matchCase, bool wholeWord, bool forward, int wrap) {
   if (text.empty()) return false;
@@ -194,7 +174,12 @@ bool Selection::InsertFile(const std::string& path, std::wstring* error) {
     n = m_document.InsertDocument(start, other);
   } else {
     std::wstring text;
-    if (!ReadTextFile(path, &text, error)) return false;
+    if (!ReadTextFile(path, &text, error)) {
+      // A zip package that is not a readable docx says why it is not.
+      std::string head;
+      if (error && ReadWholeFile(path, head) && head.compare(0, 4, "PK\x03\x04") == 0) *error = docxError;
+      return false;
+    }
     n = m_document.Replace(start, End(), text);
   }
   Set(start + n, start + n);

@@ -30,8 +30,9 @@ class Selection {
   long HomeKey(int unit, int extend);
   long EndKey(int unit, int extend);
   // MoveLeft/MoveRight by characters (unit 1): a range first collapses to
-  // its start (left) or end (right), which counts as one. Answers the
-  // count moved; -1 for another unit.
+  // its start (left) or end (right), which counts as one; extend 1 moves
+  // that end alone. Answers the count moved (0 for a count below 1); -1
+  // for another unit.
   long MoveLeft(int unit, long count, int extend);
   long MoveRight(int unit, long count, int extend);
 
@@ -40,11 +41,8 @@ class Selection {
   void TypeText(std::wstring_view text);
   std::wstring Text() const;
 
-  // Selection.Delete(unit, count) / Range.Delete: a range is deleted whole
-  // (answers 1); an insertion point deletes count characters after it
-  // (count < 0: before it). Answers the count deleted; -1 for a unit other
-  // than characters.
-  long Delete(int unit, long count);
+  // Selection.Delete(unit, count): Document::DeleteUnits on the selection.
+  long Delete(int unit, long count) { return m_document.DeleteUnits(*m_anchor, unit, count); }
 
   // Find.Execute: searches from the selection's end (forward) or start
   // (backward); wrap 1 (wdFindContinue) goes on from the other end of the
@@ -61,6 +59,8 @@ class Selection {
   bool InsertFile(const std::string& path, std::wstring* error);
 
  private:
+  long Move(int unit, long count, int extend);  // count < 0: left
+
   Document& m_document;
   AnchorPtr m_anchor;
 };

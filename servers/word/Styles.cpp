@@ -90,6 +90,13 @@ const Style* StyleSheet::FindByName(const std::wstring& name) const {
   return nullptr;
 }
 
+std::wstring StyleSheet::IdOf(const std::wstring& name) const {
+  if (const Style* s = FindByName(name)) return s->id;
+  for (const Style& s : BuiltIns())
+    if (SameIgnoringCase(s.name, name)) return s.id;
+  return name;
+}
+
 void StyleSheet::Put(Style style) {
   for (Style& s : m_styles)
     if (s.id == style.id) {

@@ -51,6 +51,10 @@ class StyleSheet {
   // them: exact first, then the English name without regard to case
   // ("heading 1" is "Heading 1"). NULL when none.
   const Style* FindByName(const std::wstring& name) const;
+  // The id of the style of that name (FindByName), else the built-in
+  // style's own id, else the name: files name their styles' ids freely
+  // (Chinese Word calls Heading 1 "1" and Normal "a").
+  std::wstring IdOf(const std::wstring& name) const;
   // Adds a style, or replaces the one with its id in place.
   void Put(Style style);
   // Adds the built-in style of that id when the sheet lacks it (a document

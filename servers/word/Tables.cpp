@@ -186,6 +186,7 @@ bool Table::Split(int row, int column, int numRows, int numColumns, std::wstring
       parts[i].width = model.width / numColumns;
     }
     if (keepContent) parts[0].content = std::move(model.content);
+    parts[0].keptXml = std::move(model.keptXml);
     target.cells.erase(target.cells.begin() + index);
     target.cells.insert(target.cells.begin() + index, parts.begin(), parts.end());
   };

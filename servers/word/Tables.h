@@ -45,6 +45,15 @@ struct Table {
   int insideLineStyle = 1;
   std::wstring styleId = L"TableGrid";
   std::string keptXml;            // tblPr children the model does not hold
+  // The borders of a table read from a file (the children of its
+  // w:tblBorders, with their widths and colours; none when the table
+  // takes its borders from its style), written back while both line
+  // styles are still the ones read.
+  struct KeptBorders {
+    bool fromFile = false;
+    std::string xml;
+    int outside = 0, inside = 0;
+  } keptBorders;
 
   // A rows x columns table over a text width in points, columns equal.
   static Table Make(int rows, int columns, float textWidth);
@@ -62,8 +71,10 @@ struct Table {
   bool Merge(int row1, int column1, int row2, int column2, std::wstring* error);
   // Splits a cell into rows x columns: a cell merged across gives its grid
   // columns back (more columns widen the grid), a cell merged down gives
-  // its rows back; new rows are added below. False with a description when
-  // the split cannot be made (counts below 1).
+  // its rows back; otherwise new rows are added below, the row's other
+  // cells merged down over them. False with a description when the split
+  // cannot be made: counts below 1 or above 63 columns, or more columns
+  // than the cell spans where another row's cells are merged across them.
   bool Split(int row, int column, int rows, int columns, std::wstring* error);
 
   // Grid column width and every cell of it; the column's shading; a row's

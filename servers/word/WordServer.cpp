@@ -21,7 +21,7 @@ namespace {
 constexpr HRESULT kNameOfOpenDocument = static_cast<HRESULT>(0x800A1421L);  // 5153
 
 // The printer that ActivePrinter names when ZEQX_ACTIVE_PRINTER is unset.
-constexpr wchar_t kDefaultPrinter[] = L"ZeQx Virtual Printer";
+constexpr wchar_t kDefaultPrinter[] = L"ZeQx Virtual Printer on Ne00:";  // as the Excel server names it
 
 // A file name as Word keeps it: absolute, with "." and ".." resolved, so
 // that FullName compares with what a client passes.
@@ -47,17 +47,49 @@ std::shared_ptr<DocumentSlot> NewSlot(Session& session, std::unique_ptr<Document
   return slot;
 }
 
-// Saves a document that has a file under its name, the way it came.
-HRESULT SaveInPlace(DispatchCall& call, DocumentSlot& slot) {
-  if (slot.path.empty()) return S_OK;  // an untitled document would ask for a name: it is dropped
+// The text file holds '?' for what the code page cannot: a client that
+// checks its report learns it from the journal, in an entry of its own.
+void JournalSubstitutions(const DocumentSlot& slot, long count, int codePage) {
+  DispatchJournal& journal = DispatchJournal::Instance();
+  if (!journal.IsRecording()) return;
+  DispatchJournalEntry entry{};
+  entry.object = L"_Document";
+  entry.label = DocumentLabel(slot) + L": " + std::to_wstring(count) + L" characters not in code page " +
+                std::to_wstring(codePage) + L" written as '?'";
+  entry.member = L"SaveAs";
+  entry.kind = DISPATCH_METHOD;
+  entry.id = Word::_Document::SaveAs;
+  entry.returned = DispatchJournalArg::Of(_variant_t(count));
+  entry.result = S_OK;
+  journal.Record(std::move(entry));
+}
+
+// Writes the document to path: text in a code page, or a package, a
+// template package only for template names (so that ordinary readers open
+// every report, whatever format was asked).
+HRESULT WriteTo(DispatchCall& call, const DocumentSlot& slot, const std::string& path,
+                const std::optional<DocumentSlot::TextFormat>& text) {
   std::wstring error;
-  if (WriteDocx(*slot.model, slot.path, IsTemplateName(slot.path), &error) != 0) {
+  if (!text) {
+    if (WriteDocx(*slot.model, path, IsTemplateName(path), &error) != 0) return call.Fail(E_FAIL, error.c_str());
+    return S_OK;
+  }
+  TextSaveResult result;
+  if (SaveText(*slot.model, path, text->codePage, text->lineEnding, &result, &error) != 0) {
     return call.Fail(E_FAIL, error.c_str());
   }
+  if (result.substituted > 0) JournalSubstitutions(slot, result.substituted, text->codePage);
   return S_OK;
 }
 
-void Close(Session& session, const std::shared_ptr<DocumentSlot>& slot) {
+// Saves a document that has a file under its name, in the format it was
+// opened or last saved in.
+HRESULT SaveInPlace(DispatchCall& call, DocumentSlot& slot) {
+  if (slot.path.empty()) return S_OK;  // an untitled document would ask for a name: it is dropped
+  return WriteTo(call, slot, slot.path, slot.savedAsText);
+}
+
+void CloseDocument(Session& session, const std::shared_ptr<DocumentSlot>& slot) {
   slot->closed = true;
   auto& list = session.documents;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -187,44 +219,45 @@ class DocumentObject final : public WordObject {
     LONG format = Word::wdFormatDocument;
     LONG encoding = 936;  // the ANSI code page of the Chinese Windows the reports come from
     LONG lineEnding = kCrLf;
+    std::wstring password, writePassword;
     HRESULT hr = ReadOptional(call, 0, name);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 1, format);
+    if (SUCCEEDED(hr)) hr = ReadOptional(call, 3, password);
+    if (SUCCEEDED(hr)) hr = ReadOptional(call, 5, writePassword);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 11, encoding);
     if (SUCCEEDED(hr)) hr = ReadOptional(call, 14, lineEnding);
     if (FAILED(hr)) return hr;
     if (name.empty()) return call.Fail(kFileNotOpened, L"The file name is empty.");
+    // Word would protect the file; writing it open would report a
+    // protection that is not there.
+    if (!password.empty() || !writePassword.empty()) {
+      return call.Fail(kBadParameter, L"Saving with a password is not supported: the file would not be protected.");
+    }
     const std::string path = AbsolutePath(name);
     const auto other = FindOpen(session(), path);
     if (other != nullptr && other != documentPtr()) {
       return call.Fail(kNameOfOpenDocument, L"Word cannot give a document the same name as an open document.");
     }
-    std::wstring error;
+    std::optional<DocumentSlot::TextFormat> text;
     switch (format) {
       case Word::wdFormatDocument:
       case Word::wdFormatTemplate:
-      case kFormatXmlDocument:
-      case kFormatXmlTemplate:
-      case kFormatDocumentDefault:
-        // Whatever the format asked, the name decides between a template
-        // and a document package, so that ordinary readers open the file.
-        if (WriteDocx(*document().model, path, IsTemplateName(path), &error) != 0) {
-          return call.Fail(E_FAIL, error.c_str());
-        }
+      case Word::wdFormatXMLDocument:
+      case Word::wdFormatXMLTemplate:
+      case Word::wdFormatDocumentDefault:
         break;
       case Word::wdFormatText:
-      case kFormatEncodedText: {
-        TextSaveResult result;
-        if (SaveText(*document().model, path, encoding, lineEnding, &result, &error) != 0) {
-          return call.Fail(E_FAIL, error.c_str());
-        }
-        if (result.substituted > 0) JournalSubstitutions(result.substituted, encoding);
+      case Word::wdFormatEncodedText:
+        text = DocumentSlot::TextFormat{static_cast<int>(encoding), static_cast<int>(lineEnding)};
         break;
-      }
       default:
         return call.Fail(kBadParameter, L"This file format is not supported.");
     }
+    hr = WriteTo(call, document(), path, text);
+    if (FAILED(hr)) return hr;
     document().path = path;
     document().name = Utf8ToWide(path);
+    document().savedAsText = text;
     return S_OK;
   }
 
@@ -234,32 +267,8 @@ class DocumentObject final : public WordObject {
     HRESULT hr = ReadSaveChanges(call, &save);
     if (SUCCEEDED(hr) && save) hr = SaveInPlace(call, document());
     if (FAILED(hr)) return hr;
-    word::Close(session(), documentPtr());
+    CloseDocument(session(), documentPtr());
     return S_OK;
-  }
-
- private:
-  // WdSaveFormat numbers beyond the contract's three.
-  static constexpr LONG kFormatEncodedText = 7;
-  static constexpr LONG kFormatXmlDocument = 12;
-  static constexpr LONG kFormatXmlTemplate = 14;
-  static constexpr LONG kFormatDocumentDefault = 16;
-
-  // The text file holds '?' for what the code page cannot: a client that
-  // checks its report learns it from the journal.
-  void JournalSubstitutions(long count, LONG codePage) const {
-    DispatchJournal& journal = DispatchJournal::Instance();
-    if (!journal.IsRecording()) return;
-    DispatchJournalEntry entry{};
-    entry.object = L"_Document";
-    entry.label = JournalLabel() + L": " + std::to_wstring(count) + L" characters not in code page " +
-                  std::to_wstring(codePage) + L" written as '?'";
-    entry.member = L"SaveAs";
-    entry.kind = DISPATCH_METHOD;
-    entry.id = Word::_Document::SaveAs;
-    entry.returned = DispatchJournalArg::Of(_variant_t(static_cast<long>(count)));
-    entry.result = S_OK;
-    journal.Record(std::move(entry));
   }
 };
 
@@ -287,7 +296,7 @@ class DocumentsObject final : public WordObject {
       std::wstring name;
       call.Get(0, name);
       for (const auto& slot : list) {
-        if (slot->name == name || DocumentLabel(*slot) == L"Document " + name) return Hand(call, slot);
+        if (slot->name == name || DocumentName(*slot) == name) return Hand(call, slot);
       }
       return NoSuchMember(call);
     }
@@ -396,7 +405,7 @@ class ApplicationObject final : public WordObject {
       if (SUCCEEDED(hr) && save) hr = SaveInPlace(call, *slot);
     }
     if (FAILED(hr)) return hr;
-    while (!session().documents.empty()) word::Close(session(), session().documents.back());
+    while (!session().documents.empty()) CloseDocument(session(), session().documents.back());
     session().quit = true;
     return S_OK;
   }

@@ -4,6 +4,14 @@
 
 namespace zeqx::word {
 
+const std::vector<std::wstring>& DocumentSlot::BookmarkNames() {
+  if (m_bookmarkGeneration != model->BookmarkGeneration()) {
+    m_bookmarkNames = model->BookmarkNames();
+    m_bookmarkGeneration = model->BookmarkGeneration();
+  }
+  return m_bookmarkNames;
+}
+
 HRESULT WordObject::Refuse(DispatchCall& call) const {
   // A quit Word is gone: its objects are disconnected proxies.
   if (m_session->quit) return RPC_E_DISCONNECTED;
@@ -27,9 +35,9 @@ HRESULT ReadRange(DispatchCall& call, UINT i, const DocumentSlot& slot, RangeObj
   return S_OK;
 }
 
-std::wstring DocumentLabel(const DocumentSlot& slot) {
+std::wstring DocumentName(const DocumentSlot& slot) {
   const size_t slash = slot.name.find_last_of(L'/');
-  return L"Document " + (slash == std::wstring::npos ? slot.name : slot.name.substr(slash + 1));
+  return slash == std::wstring::npos ? slot.name : slot.name.substr(slash + 1);
 }
 
 }  // namespace zeqx::word

@@ -34,10 +34,24 @@ struct DocumentSlot {
   std::string path;      // absolute native path; empty until saved or when new
   std::wstring name;     // FullName: the path as wide text, or "Document<n>"
   bool closed = false;
+  // The text format the file was last saved in; none for a package.
+  struct TextFormat {
+    int codePage;
+    int lineEnding;
+  };
+  std::optional<TextFormat> savedAsText;
   // A font put at a collapsed selection: the text typed next there takes it,
   // as Word's insertion point does.
   std::optional<FontChange> pendingFont;
   long pendingAt = -1;
+
+  // The bookmarks' names in Word's order, kept between calls: clients walk
+  // them by index, asking Count before each Item.
+  const std::vector<std::wstring>& BookmarkNames();
+
+ private:
+  std::vector<std::wstring> m_bookmarkNames;
+  unsigned long m_bookmarkGeneration = ~0UL;
 };
 
 // One started application. Its objects share it; Quit ends it for all.
@@ -156,7 +170,9 @@ DispatchObject* NewShapes(const SessionPtr& session, const SlotPtr& slot);
 DispatchObject* NewSections(const SessionPtr& session, const SlotPtr& slot);
 DispatchObject* NewIndexes(const SessionPtr& session, const SlotPtr& slot, bool tablesOfFigures);
 
+// A document's Name: its file's name without the folder, or "Document<n>".
+std::wstring DocumentName(const DocumentSlot& slot);
 // "Document report.docx": the label of a document's objects.
-std::wstring DocumentLabel(const DocumentSlot& slot);
+inline std::wstring DocumentLabel(const DocumentSlot& slot) { return L"Document " + DocumentName(slot); }
 
 }  // namespace zeqx::word

@@ -159,7 +159,9 @@ class ParagraphFormatObject final : public WordObject {
     LONG value = 0;
     const HRESULT hr = call.Get(0, value);
     if (FAILED(hr)) return hr;
-    if (value < kAlignLeft || value > 9) return call.Fail(kBadParameter, L"The value is out of range.");
+    // Left, centre, right, justify and distribute; Word's kashida and Thai
+    // justifications (5 to 9) are not modelled.
+    if (value < kAlignLeft || value > 4) return call.Fail(kBadParameter, L"This alignment is not supported.");
     ParagraphChange change;
     change.alignment = static_cast<int>(value);
     return Apply(change);
@@ -345,7 +347,7 @@ class BookmarksObject final : public WordObject {
   std::wstring JournalLabel() const override { return L"Bookmarks of " + DocumentLabel(document()); }
 
   HRESULT GetCount(DispatchCall& call) {
-    return call.Return(static_cast<long>(document().model->BookmarkNames().size()));
+    return call.Return(static_cast<long>(document().BookmarkNames().size()));
   }
   // Item by number from 1 (in name order) or by exact name.
   HRESULT Item(DispatchCall& call) {
@@ -354,7 +356,7 @@ class BookmarksObject final : public WordObject {
       call.Get(0, name);
       return document().model->Bookmark(name) == nullptr ? NoSuchMember(call) : Hand(call, name);
     }
-    const std::vector<std::wstring> names = document().model->BookmarkNames();
+    const std::vector<std::wstring>& names = document().BookmarkNames();
     size_t index = 0;
     const HRESULT hr = ReadIndex(call, 0, names.size(), &index);
     return FAILED(hr) ? hr : Hand(call, names[index - 1]);

@@ -51,6 +51,63 @@ TEST(WordDocument, AnchorsMoveWithEdits) {
   EXPECT_EQ(t.doc.Text(a->start, a->end), L"LONGER");
 }
 
+// The length the document keeps for fast edits at the end agrees with the
+// story after every kind of edit.
+TEST(WordDocument, KeptLengthFollowsEveryEdit) {
+  Typed t;
+  std::wstring error;
+  AnchorPtr at = t.doc.Track(0, 0);
+  auto check = [&](const char* step) { EXPECT_EQ(t.doc.Length(), Length(t.doc.Story())) << step; };
+  t.Type(L"one\ntwo\nthree");
+  check("typed");
+  t.doc.AddIndex(*at, TableOfContentsInstruction(TocOptions{}));
+  check("index");
+  t.doc.Replace(0, 0, L"x");  // at the index: a paragraph is made before it
+  check("typed at the index");
+  auto table = t.doc.AddTable(6, 6, 2, 2, &error);
+  check("table");
+  long s, e;
+  t.doc.CellRange(*table, 2, 2, &s, &e);
+  t.doc.Replace(s, e, L"a\rb");
+  check("cell");
+  t.doc.MergeCells(*table, 1, 1, 2, 1, &error);
+  check("merge");
+  t.doc.SplitCell(*table, 1, 1, 2, 2, &error);
+  check("split");
+  t.doc.Delete(2, t.doc.Length() - 3);
+  check("delete");
+  Clipboard::Put(t.doc.Copy(0, t.doc.Length()));
+  t.sel.EndKey(kUnitStory, 0);
+  t.sel.Paste();
+  check("paste");
+  t.doc.Replace(1, t.doc.Length(), L"");
+  check("replace all");
+}
+
+// An inner section break read from a file belongs to one paragraph mark:
+// splitting the paragraph never doubles it.
+TEST(WordDocument, ASplitKeepsOneSectionBreak) {
+  Typed t;
+  t.Type(L"abcd");
+  const std::string brk = "<w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr>";
+  std::get<Paragraph>(t.doc.MutableStory()[0]).format.keptXml = "<w:spacing/>" + brk;
+  auto breaks = [&] {
+    std::vector<bool> out;
+    for (const Block& b : t.doc.Story())
+      out.push_back(std::get<Paragraph>(b).format.keptXml.find("w:sectPr") != std::string::npos);
+    return out;
+  };
+  t.doc.Replace(4, 4, L"\n");  // at the end: the new paragraph has none
+  EXPECT_EQ(breaks(), (std::vector<bool>{true, false}));
+  t.doc.Replace(2, 2, L"\n");  // in the middle: the mark's half keeps it
+  EXPECT_EQ(breaks(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[0]).format.keptXml, "<w:spacing/>");
+  // Clearing the formatting keeps the break and nothing else.
+  std::get<Paragraph>(t.doc.MutableStory()[1]).format.keptXml = "<w:spacing/>" + brk + "<w:ind w:right=\"1\"/>";
+  t.doc.ClearFormatting(3, 3);
+  EXPECT_EQ(std::get<Paragraph>(t.doc.Story()[1]).format.keptXml, brk);
+}
+
 TEST(WordDocument, DeletingAMarkJoinsParagraphs) {
   Typed t;
   t.Type(L"ab\ncd");
@@ -234,6 +291,24 @@ TEST(WordDocument, MergeAcrossThenDownAsTheWriterDoes) {
   ASSERT_TRUE(t.Split(1, 2, 1, 2, &error)) << error;
   EXPECT_EQ(t.ColumnCount(), 5);
   EXPECT_EQ(t.rows[2].cells[3].gridSpan, 2);
+}
+
+TEST(WordDocument, SplitIntoRowsAddsRowsOrGivesAMergeBack) {
+  std::wstring error;
+  Table t = Table::Make(2, 2, 200);
+  ASSERT_TRUE(t.Split(1, 1, 2, 1, &error)) ;
+  ASSERT_EQ(t.RowCount(), 3);
+  EXPECT_NE(t.CellAt(2, 1), nullptr);                   // the new row's own cell
+  EXPECT_EQ(t.CellAt(2, 2), nullptr);                   // the other cell merged down over it
+  EXPECT_EQ(t.rows[0].cells[1].vMerge, VMerge::Restart);
+  Table m = Table::Make(2, 2, 200);
+  ASSERT_TRUE(m.Merge(1, 1, 2, 1, &error));
+  ASSERT_TRUE(m.Split(1, 1, 2, 1, &error));              // the merge is given back
+  EXPECT_EQ(m.RowCount(), 2);
+  EXPECT_EQ(m.rows[0].cells[0].vMerge, VMerge::None);
+  EXPECT_EQ(m.rows[1].cells[0].vMerge, VMerge::None);
+  EXPECT_FALSE(m.Split(1, 1, 0, 1, &error));
+  EXPECT_FALSE(m.Split(3, 1, 1, 1, &error));
 }
 
 TEST(WordDocument, IndexesAddedAtOneRangeStayInOrder) {

@@ -69,6 +69,9 @@ class WordReport : public ::testing::Test {
     ASSERT_TRUE(doc.MergeCells(*table, 1, 1, 1, 2, &error)) << error;
     ASSERT_TRUE(doc.MergeCells(*table, 2, 3, 3, 3, &error)) << error;
     table->CellAt(1, 1)->shadingRgb = ColorIndexToRgb(7);
+    ASSERT_TRUE(table->SetColumnWidth(4, 72));
+    table->CellAt(2, 1)->verticalAlignment = 1;
+    ASSERT_TRUE(table->SetRowShading(3, ColorIndexToRgb(16)));
     table->outsideLineStyle = 7;
     table->insideLineStyle = 1;
     long s, e;
@@ -130,6 +133,8 @@ t = d.tables[0]
 out.append('T|%d|%d' % (len(t.rows), len(t.columns)))
 for row in t.rows:
     out.append(' TR|' + '|'.join(c.text for c in row.cells))
+out.append(' W|%.1f|%.1f|%s' % (t.columns[3].width.pt, t.cell(1, 3).width.pt, t.cell(1, 0).vertical_alignment))
+out.append(' RS|' + t.cell(2, 1)._tc.tcPr.find('w:shd', ns).get('{%s}fill' % ns['w']))
 tc = t.cell(0, 0)._tc
 out.append(' SHD|' + tc.tcPr.find('w:shd', ns).get('{%s}fill' % ns['w']))
 borders = t._tbl.tblPr.find('w:tblBorders', ns)
@@ -140,6 +145,10 @@ for instr in body.iter('{%s}instrText' % ns['w']):
     out.append('F|' + instr.text.strip())
 for instr in s.footer._element.iter('{%s}instrText' % ns['w']):
     out.append('FOOT|' + instr.text.strip())
+for st in d.styles:
+    a = st.element.find('w:aliases', ns)
+    if st.name in ('Normal', 'Heading 1', 'Caption', 'toc 1'):
+        out.append('STY|%s|%s' % (st.name, a.get('{%s}val' % ns['w']) if a is not None else None))
 print('\n'.join(out))
 )PY";
 
@@ -165,11 +174,17 @@ TEST_F(WordReport, PythonDocxReadsWhatWasWritten) {
            " TR|r2c1|r2c2|r2c3\nr3c3|r2c4",
            " TR|r3c1|r3c2|r2c3\nr3c3|",
            " SHD|FFFF00",
+           " W|72.0|72.0|CENTER (1)",
+           " RS|C0C0C0",
            " BRD|double|single",
            "IMG|48.0|24.0",
            "F|TOC \\c \"图表\" \\z",
            "F|TOC \\o \"1-3\" \\z",
            "FOOT|PAGE",
+           "STY|Normal|正文",
+           "STY|Heading 1|标题 1",
+           "STY|Caption|题注",
+           "STY|toc 1|目录 1",
        })
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n---\n" << out;
   EXPECT_EQ(out.find("P|Caption|"), out.rfind("P|Caption|"));
@@ -214,6 +229,21 @@ TEST_F(WordReport, TheEngineReadsBackWhatItWrote) {
   std::string list;
   zeqx_test::Run("unzip -l " + ShellQuote(again) + " | grep -c -E 'media/|footer'", &list);
   EXPECT_EQ(list, "3\n");
+}
+
+TEST_F(WordReport, LibreOfficeRendersItWithPicturesAndHeadings) {
+  if (zeqx_test::Run("command -v soffice >/dev/null && command -v pdfimages >/dev/null") != 0)
+    GTEST_SKIP() << "LibreOffice or poppler is not installed";
+  std::wstring error;
+  ASSERT_EQ(WriteDocx(doc, dir.file("report.docx"), false, &error), 0);
+  const std::string in = "cd " + ShellQuote(dir.path()) + " && HOME=" + ShellQuote(dir.path()) + " ";
+  ASSERT_EQ(zeqx_test::Run(in + "soffice --headless --convert-to pdf report.docx >/dev/null 2>&1"), 0);
+  std::string images, text;
+  ASSERT_EQ(zeqx_test::Run(in + "pdfimages -list report.pdf | tail -n +3 | wc -l", &images), 0);
+  EXPECT_EQ(images, "2\n");
+  ASSERT_EQ(zeqx_test::Run(in + "pdftotext report.pdf -", &text), 0);
+  for (const char* heading : {"计算报告", "结果", "图表 1 示意图", "r2c3"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
 }
 
 TEST(WordDocx, TemplateOnlyForTemplateNames) {
@@ -261,7 +291,9 @@ d.save(sys.argv[1] + '/made.docx')
   sel.TypeText(L" more");
   ASSERT_EQ(WriteDocx(made, dir.file("made2.docx"), false, &error), 0);
   std::string out;
+  // A table that takes its borders from its style gets none of its own.
   ASSERT_EQ(RunPython("import sys, docx\nd = docx.Document(sys.argv[1])\n"
+                      "assert d.tables[0]._tbl.tblPr.find(docx.oxml.ns.qn('w:tblBorders')) is None\n"
                       "print([p.text for p in d.paragraphs], d.paragraphs[0].style.name, len(d.tables))",
                       ShellQuote(dir.file("made2.docx")), &out), 0) << out;
   EXPECT_EQ(out, "['Made by python-docx', 'plain and bold', 'end more'] Heading 1 1\n") << out;
@@ -279,19 +311,202 @@ d.save(sys.argv[1] + '/made.docx')
   EXPECT_EQ(converted.Tables().size(), 1u);
 }
 
+// A template as Word makes one, with what the model does not hold: anchored
+// shapes, a header, numbering, a hyperlink, a content control, a footer.
+const char* kMakeTemplate = R"PY(
+import sys, zipfile
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"'
+def anchor(name, rid, id):
+    return ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="1" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx="127000" cy="127000"/>'
+            '<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id="%d" name="%s"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="x"/><pic:cNvPicPr/></pic:nvPicPr>'
+            '<pic:blipFill><a:blip r:embed="%s"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="127000" cy="127000"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>') % (id, name, rid)
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>' % W
+       + '<w:p><w:pPr><w:spacing w:after="120"/><w:ind w:left="240" w:right="480" w:firstLineChars="200" w:firstLine="420"/><w:jc w:val="center"/></w:pPr>' + anchor('Logo', 'rId5', 1) + anchor('Stamp', 'rId6', 2)
+       + '<w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/><w:bookmarkStart w:id="1" w:name="head"/>'
+       + '<w:r><w:rPr><w:rFonts w:ascii="Arial" w:eastAsia="黑体"/><w:i/><w:sz w:val="28"/></w:rPr><w:t>Template head</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>'
+       + '<w:p><w:hyperlink r:id="rId11"><w:r><w:t>a link</w:t></w:r></w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>'
+       + '<w:sdt><w:sdtContent><w:p><w:r><w:t>controlled</w:t></w:r></w:p></w:sdtContent></w:sdt>'
+       + '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>'
+       + '<w:tbl><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="12" w:space="0" w:color="FF0000"/><w:insideH w:val="dotted" w:sz="4" w:space="0" w:color="00FF00"/></w:tblBorders></w:tblPr>'
+       + '<w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:shd w:val="pct25" w:color="0000FF" w:fill="FFFF00"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>'
+       + '<w:sectPr><w:headerReference w:type="default" r:id="rId9"/><w:footerReference w:type="default" r:id="rId8"/>'
+       + '<w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/><w:pgMar w:top="1000" w:right="1000" w:bottom="1000" w:left="1000" w:header="500" w:footer="500" w:gutter="0"/><w:cols w:space="425"/></w:sectPr>'
+       + '</w:body></w:document>')
+png = open(sys.argv[2], 'rb').read()
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        + '<Relationship Id="rId5" Type="%simage" Target="media/logo.png"/>' % R
+        + '<Relationship Id="rId6" Type="%simage" Target="media/stamp.png"/>' % R
+        + '<Relationship Id="rId8" Type="%sfooter" Target="footer1.xml"/>' % R
+        + '<Relationship Id="rId9" Type="%sheader" Target="header1.xml"/>' % R
+        + '<Relationship Id="rId10" Type="%snumbering" Target="numbering.xml"/>' % R
+        + '<Relationship Id="rId11" Type="%shyperlink" Target="http://example.com/" TargetMode="External"/>' % R
+        + '<Relationship Id="rId12" Type="%sstyles" Target="styles.xml"/></Relationships>' % R)
+T = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>'
+         '<Override PartName="/word/document.xml" ContentType="%stemplate.main+xml"/><Override PartName="/word/footer1.xml" ContentType="%sfooter+xml"/>'
+         '<Override PartName="/word/header1.xml" ContentType="%sheader+xml"/><Override PartName="/word/numbering.xml" ContentType="%snumbering+xml"/>'
+         '<Override PartName="/word/styles.xml" ContentType="%sstyles+xml"/></Types>') % (T, T, T, T, T)
+styles = ('<?xml version="1.0" encoding="UTF-8"?><w:styles %s><w:docDefaults/><w:style w:type="paragraph" w:default="1" w:styleId="a"><w:name w:val="Normal"/></w:style>'
+          '<w:style w:type="paragraph" w:styleId="1"><w:name w:val="heading 1"/><w:basedOn w:val="a"/><w:next w:val="a"/><w:pPr><w:outlineLvl w:val="0"/></w:pPr></w:style>'
+          '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Mine"><w:name w:val="Report Body"/><w:aliases w:val="报告正文"/></w:style></w:styles>') % W
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', types)
+    z.writestr('_rels/.rels', '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % R)
+    z.writestr('word/document.xml', doc)
+    z.writestr('word/_rels/document.xml.rels', rels)
+    z.writestr('word/styles.xml', styles)
+    z.writestr('word/footer1.xml', '<?xml version="1.0" encoding="UTF-8"?><w:ftr %s><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>' % W)
+    z.writestr('word/header1.xml', '<?xml version="1.0" encoding="UTF-8"?><w:hdr %s><w:p><w:r><w:t>Header text</w:t></w:r></w:p></w:hdr>' % W)
+    z.writestr('word/numbering.xml', '<?xml version="1.0" encoding="UTF-8"?><w:numbering %s><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/><w:lvlText w:val="%%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>' % W)
+    z.writestr('word/media/logo.png', png)
+    z.writestr('word/media/stamp.png', png)
+)PY";
+
+TEST(WordDocx, WhatTheModelDoesNotHoldIsWrittenBack) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestImages(dir.path(), 4, 4, 96));
+  ASSERT_EQ(RunPython(kMakeTemplate, ShellQuote(dir.file("report.dotx")) + " " + ShellQuote(dir.file("pic.png"))), 0);
+  Document doc;
+  std::wstring error;
+  ASSERT_TRUE(ReadDocx(dir.file("report.dotx"), doc, &error)) << zeqx::WideToUtf8(error);
+  ASSERT_EQ(doc.Shapes().size(), 2u);
+  EXPECT_EQ(doc.Shapes()[0].name, L"Logo");
+  EXPECT_TRUE(doc.DeleteShape(L"Logo"));
+  EXPECT_FALSE(doc.DeleteShape(L"Logo"));
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Template head\r after\ritem\r\a\a\r");
+  EXPECT_EQ(doc.Tables()[0]->insideLineStyle, 2);
+  EXPECT_EQ(doc.Tables()[0]->rows[0].cells[0].shadingRgb, "FFFF00");
+  doc.Tables()[0]->rows[0].cells[0].shadingRgb = ColorIndexToRgb(4);
+  EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, kAlignCenter);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).leftIndent, 12);
+  EXPECT_FLOAT_EQ(doc.ParagraphFormatAt(0).firstLineIndent, 21);
+  ParagraphChange hanging;
+  hanging.firstLineIndent = -10;
+  doc.ApplyParagraph(0, 0, hanging);
+  EXPECT_EQ(doc.BookmarkNames(), std::vector<std::wstring>{L"head"});  // hidden ones are not listed
+  EXPECT_EQ(doc.BookmarkNames(true), (std::vector<std::wstring>{L"_GoBack", L"head"}));
+  EXPECT_EQ(doc.Text(doc.Bookmark(L"head")->start, doc.Bookmark(L"head")->end), L"Template head");
+  EXPECT_EQ(doc.GetSection().page.orientation, kLandscape);
+  EXPECT_EQ(doc.Styles().FindById(L"1")->nameLocal, L"标题 1");
+  EXPECT_EQ(doc.Styles().FindByName(L"报告正文")->id, L"Mine");
+  EXPECT_TRUE(doc.ApplyStyle(0, 0, L"标题 1"));
+  EXPECT_EQ(doc.ParagraphFormatAt(0).styleId, L"1");
+  Selection sel(doc);
+  sel.EndKey(kUnitStory, 0);
+  sel.TypeText(L"\nadded");
+  ASSERT_TRUE(doc.ApplyStyle(sel.End(), sel.End(), L"题注"));  // a built-in the file lacks
+  doc.GetSection().footer.pageNumbers = true;
+  AnchorPtr start = doc.Track(0, 0);
+  doc.AddIndex(*start, TableOfContentsInstruction(TocOptions{}));
+  const std::string out = dir.file("report.docx");
+  ASSERT_EQ(WriteDocx(doc, out, false, &error), 0) << zeqx::WideToUtf8(error);
+  const char* check = R"PY(
+import sys, zipfile, docx
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+for part in ('word/header1.xml', 'word/numbering.xml', 'word/media/stamp.png'):
+    assert part in names, part
+body = z.read('word/document.xml').decode()
+assert 'Stamp' in body and 'Logo' not in body, 'shapes'
+assert 'w:ascii="Arial" w:eastAsia="黑体"' in body, 'fonts per script'
+assert '<w:ind w:right="480" w:left="240" w:hanging="200"/>' in body, 'indents'
+assert '<w:shd w:val="pct25" w:color="0000FF" w:fill="00FF00"/>' in body, 'shading pattern'
+assert 'w:color="FF0000"' in body and 'w:color="00FF00"' in body, 'borders as read'
+assert 'w:name="_GoBack"' in body and 'w:name="head"' in body, 'bookmarks'
+assert 'a link' in body and 'w:sdt' in body and 'w:numId' in body and 'w:i/' in body and 'w:spacing' in body, 'kept'
+rels = z.read('word/_rels/document.xml.rels').decode()
+assert 'rId6' in rels and 'header1.xml' in rels and 'http://example.com/' in rels, 'rels'
+import re
+ids = set(re.findall(r'w:styleId="([^"]+)"', z.read('word/styles.xml').decode()))
+used = set(re.findall(r'w:pStyle w:val="([^"]+)"', body + z.read('word/footer1.xml').decode()))
+assert used <= ids, used - ids
+assert 'TOC \\o' in body, 'toc'
+d = docx.Document(sys.argv[1])
+s = d.sections[0]
+footer = ''.join(x.text for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}t'))
+instr = [x.text.strip() for x in s.footer._element.iter('{http://schemas.openxmlformats.org/wordprocessingml/2006/main}instrText')]
+print(s.header.paragraphs[0].text, footer, instr, [p.text for p in d.paragraphs],
+      [p.style.name for p in d.paragraphs], s.orientation)
+)PY";
+  std::string result;
+  ASSERT_EQ(RunPython(check, ShellQuote(out), &result), 0) << result;
+  EXPECT_EQ(result,
+            // python-docx leaves out hyperlink text and content controls; the checks above find them
+            "Header text Footer text1 ['PAGE'] ['Template head\\t1', 'Template head', ' after', 'item', '', 'added'] "
+            "['toc 1', 'Heading 1', 'Normal', 'Normal', 'Normal', 'Caption'] LANDSCAPE (1)\n");
+  EXPECT_EQ(zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir x && cd x && unzip -q ../report.docx && "
+                           "xmllint --noout word/*.xml '[Content_Types].xml' word/_rels/*.rels"),
+            0);
+}
+
 TEST(WordDocx, FilesThatAreNotDocumentsAreRefused) {
   TempDir dir;
   WriteFile(dir.file("text.docx"), "just text");
   zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && echo x > a.txt && zip -q other.zip a.txt");
   WriteFile(dir.file("broken.docx"), "");
+  zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir -p e/word && echo '<x/>' > e/word/document.xml && cd e && zip -q -r ../empty.docx word");
   zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && mkdir -p b/word && echo '<w:document' > b/word/document.xml && cd b && zip -q -r ../bad.docx word");
-  for (const char* name : {"missing.docx", "text.docx", "other.zip", "broken.docx", "bad.docx"}) {
+  for (const char* name : {"missing.docx", "text.docx", "other.zip", "broken.docx", "bad.docx", "empty.docx"}) {
     Document doc;
     std::wstring error;
     EXPECT_FALSE(ReadDocx(dir.file(name), doc, &error)) << name;
     EXPECT_FALSE(error.empty()) << name;
     EXPECT_EQ(doc.Text(0, doc.Length()), L"\r") << name;
   }
+}
+
+// InsertFile of a docx brings its story and styles; kept XML that points at
+// the other package's relationships (its shapes, its hyperlink) is left out
+// rather than left pointing at nothing.
+TEST(WordDocx, InsertingADocumentBringsItsStory) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestImages(dir.path(), 4, 4, 96));
+  ASSERT_EQ(RunPython(kMakeTemplate, ShellQuote(dir.file("part.docx")) + " " + ShellQuote(dir.file("pic.png"))), 0);
+  Document doc;
+  Selection sel(doc);
+  sel.TypeText(L"Before ");
+  sel.EndKey(kUnitStory, 0);
+  std::wstring error;
+  ASSERT_TRUE(sel.InsertFile(dir.file("part.docx"), &error)) << zeqx::WideToUtf8(error);
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"Before Template head\ra link after\ritem\r\a\a\r");  // the link's text, not its target
+  EXPECT_EQ(sel.Start(), doc.StoryEnd());
+  EXPECT_TRUE(doc.Shapes().empty());
+  EXPECT_NE(doc.Styles().FindById(L"Mine"), nullptr);
+  ASSERT_EQ(WriteDocx(doc, dir.file("out.docx"), false, &error), 0);
+  std::string out;
+  ASSERT_EQ(RunPython("import sys, docx\nprint([p.text for p in docx.Document(sys.argv[1]).paragraphs])",
+                      ShellQuote(dir.file("out.docx")), &out), 0) << out;
+  EXPECT_EQ(out, "['Before Template head', 'a link after', 'item', '']\n");
+}
+
+// Malformed structure is read safely: tables nested beyond Word's depth are
+// kept as XML, a table without rows is kept, spans are capped.
+TEST(WordDocx, HostileStructureIsReadSafely) {
+  TempDir dir;
+  const char* make = R"PY(
+import sys, zipfile
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+deep = '<w:tbl><w:tr><w:tc>' * 20000 + '<w:p/>' + '</w:tc></w:tr></w:tbl>' * 20000
+body = ('<w:tbl><w:tblGrid/></w:tbl>' + '<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2147483647"/></w:tcPr><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+        + deep + '<w:p><w:r><w:t>end</w:t></w:r></w:p>')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('word/document.xml', '<w:document %s><w:body>%s</w:body></w:document>' % (W, body))
+)PY";
+  ASSERT_EQ(RunPython(make, ShellQuote(dir.file("hostile.docx"))), 0);
+  Document doc;
+  std::wstring error;
+  ASSERT_TRUE(ReadDocx(dir.file("hostile.docx"), doc, &error)) << zeqx::WideToUtf8(error);
+  const std::wstring text = doc.Text(0, doc.Length());
+  EXPECT_EQ(text.substr(0, 3), L"x\a\a");
+  EXPECT_EQ(text.substr(text.size() - 4), L"end\r");
+  EXPECT_EQ(doc.Tables()[0]->rows[0].cells[0].gridSpan, 63);
+  ASSERT_EQ(WriteDocx(doc, dir.file("out.docx"), false, &error), 0);
 }
 
 TEST(WordDocx, ASaveThatFailsLeavesTheOldFile) {

@@ -68,6 +68,11 @@ TEST(WordText, InsertFileDecodesEachEncoding) {
   EXPECT_FALSE(sel.InsertFile(dir.file("binary.bin"), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(sel.InsertFile(dir.file("missing.txt"), &error));
+  // A zip that is not a Word document says so.
+  zeqx_test::Run("cd " + ShellQuote(dir.path()) + " && zip -q other.zip binary.bin");
+  EXPECT_FALSE(sel.InsertFile(dir.file("other.zip"), &error));
+  EXPECT_NE(error.find(L"not a Word document"), std::wstring::npos) << zeqx::WideToUtf8(error);
+  EXPECT_EQ(doc.Text(0, doc.Length()), L"\r");
 }
 
 TEST(WordPicture, HeadersGivePixelsAndResolution) {

@@ -164,7 +164,7 @@ TEST_F(WordServer, ActivePrinterFollowsTheEnvironment) {
   const struct {
     const char* value;  // NULL: unset
     std::wstring printer;
-  } cases[] = {{nullptr, L"ZeQx Virtual Printer"}, {"Office Laser", L"Office Laser"}, {"", L""}};
+  } cases[] = {{nullptr, L"ZeQx Virtual Printer on Ne00:"}, {"Office Laser", L"Office Laser"}, {"", L""}};
   for (const auto& c : cases) {
     zeqx_test::ScopedEnv env("ZEQX_ACTIVE_PRINTER", c.value);
     const _variant_t printer = _com_dispatch_propget(m_word, Word::_Application::ActivePrinter);
@@ -182,6 +182,10 @@ TEST_F(WordServer, DocumentsCountItemAndFailures) {
   _variant_t index(2L);
   IDispatchPtr item = Obj(_com_dispatch_method(m_documents, Word::Documents::Item, &index));
   EXPECT_EQ(Text(_com_dispatch_propget(item, Word::_Document::FullName)), L"Document2");
+  _variant_t byName(L"Document1"), unknown(L"Document9");
+  item = Obj(_com_dispatch_method(m_documents, Word::Documents::Item, &byName));
+  EXPECT_EQ(Text(_com_dispatch_propget(item, Word::_Document::FullName)), L"Document1");
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(m_documents, Word::Documents::Item, &unknown); }), kNoSuchMember);
   for (long bad : {0L, 3L}) {
     _variant_t i(bad);
     EXPECT_EQ(Raised([&] { _com_dispatch_method(m_documents, Word::Documents::Item, &i); }), DISP_E_BADINDEX);
@@ -221,6 +225,17 @@ TEST_F(WordServer, SaveAsNamesTheDocumentAndOpenFindsItOpen) {
     EXPECT_EQ(Text(_com_dispatch_propget(document, Word::_Document::FullName)), full);
   }
   EXPECT_EQ(zeqx_test::ReadFile(locked), "keep");
+  // A password asks for protection the files cannot give: refused, nothing written.
+  for (UINT position : {3u, 5u}) {
+    std::vector<_variant_t> a(16, _variant_t(DISP_E_PARAMNOTFOUND, VT_ERROR));
+    a[0] = W(m_dir.file("secret.docx")).c_str();
+    a[position] = L"pw";
+    EXPECT_NE(Raised([&] { _com_dispatch_method(document, Word::_Document::SaveAs, &a[0], &a[1], &a[2], &a[3], &a[4],
+                                                &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11], &a[12], &a[13],
+                                                &a[14], &a[15]); }),
+              S_OK);
+  }
+  EXPECT_FALSE(zeqx_test::FileExists(m_dir.file("secret.docx")));
   // Another document may not take an open document's name.
   IDispatchPtr other = Add();
   EXPECT_NE(Raised([&] { SaveAs(other, m_dir.file("report.docx"), false); }), S_OK);
@@ -247,6 +262,13 @@ TEST_F(WordServer, FormatOneWritesATemplateOnlyForTemplateNames) {
     SaveAs(fresh, m_dir.file(c.name), false);
     EXPECT_EQ(Python(script, m_dir.file(c.name)), std::string(c.kind) + "\n") << c.name;
   }
+  // A document made from a real template package is a document again.
+  SaveAs(document, m_dir.file("body.dotx"), false);
+  EXPECT_EQ(Python(script, m_dir.file("body.dotx")), "template\n");
+  IDispatchPtr fromTemplate = Add(W(m_dir.file("body.dotx")));
+  EXPECT_NE(StoryText().find(L"body"), std::wstring::npos);
+  SaveAs(fromTemplate, m_dir.file("e.docx"), false);
+  EXPECT_EQ(Python(script, m_dir.file("e.docx")), "document\n");
 }
 
 TEST_F(WordServer, TextExportInCodePage936WithLineFeedsAndSubstitutions) {
@@ -270,6 +292,12 @@ TEST_F(WordServer, TextExportInCodePage936WithLineFeedsAndSubstitutions) {
     return e.label.find(L": 1 characters not in code page 936 written as '?'") != std::wstring::npos;
   });
   EXPECT_NE(note, entries.end());
+  // Closed with SaveChanges, it is saved again in the format it was saved in.
+  Key(Word::Selection::EndKey, Word::wdStory, Word::wdMove);
+  Type(L" 三");
+  _variant_t save(true);
+  _com_dispatch_method(document, Word::_Document::Close, &save);
+  EXPECT_EQ(zeqx::Cp936ToWide(zeqx_test::ReadFile(m_dir.file("out.txt"))), L"第一行 one\n第二行 ? two 三\n");
 }
 
 TEST_F(WordServer, ObjectsOfAClosedDocumentOrAQuitWordRefuse) {
@@ -383,6 +411,7 @@ TEST_F(WordServer, StylesFontsAndParagraphFormats) {
   _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 1L);
   _com_dispatch_propput(format, Word::_ParagraphFormat::LeftIndent, static_cast<float>(28.35 * 2.0));
   _com_dispatch_propput(format, Word::_ParagraphFormat::FirstLineIndent, 28.35f);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 7L); }), S_OK);
   _com_dispatch_propput(Selection(), Word::Selection::ParagraphFormat, static_cast<IDispatch*>(format));
   IDispatchPtr now = GetObj(Selection(), Word::Selection::ParagraphFormat);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(now, Word::_ParagraphFormat::Alignment)), 1);
@@ -497,6 +526,7 @@ TEST_F(WordServer, TablesCellsMergesAndFormats) {
   IDispatchPtr borders = GetObj(table, Word::Table::Borders);
   _com_dispatch_propput(borders, Word::Borders::OutsideLineStyle, 7L);
   _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 1L);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 18L); }), S_OK);
   IDispatchPtr columns = GetObj(table, Word::Table::Columns);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(columns, Word::Columns::Count)), 4);
   _com_dispatch_propput(Obj(_com_dispatch_method(columns, Word::Columns::Item, 4L)), Word::Column::Width, 90.0f);
@@ -602,6 +632,56 @@ TEST_F(WordServer, PicturesShapesIndexesAndPageNumbers) {
       "z = zipfile.ZipFile(sys.argv[1])\n"
       "print(any('PAGE' in z.read(n).decode() for n in z.namelist() if n.startswith('word/footer')))\n";
   EXPECT_EQ(Python(read, file), "2 True True\n1 30 15\nTrue\n");
+}
+
+TEST_F(WordServer, InsertFileTakesTextInEachEncodingAndDocuments) {
+  const std::string docx = m_dir.file("part.docx");
+  Python("import sys, docx\nd = docx.Document()\nd.add_paragraph('from docx')\nd.save(sys.argv[1])\n", docx);
+  zeqx_test::WriteFile(m_dir.file("utf8.txt"), "\xEF\xBB\xBF" "梁 utf8");
+  zeqx_test::WriteFile(m_dir.file("gbk.txt"), zeqx::WideToCp936(L"梁 gbk"));
+  zeqx_test::WriteFile(m_dir.file("utf16.txt"), std::string("\xFF\xFE", 2) + zeqx::WideToUtf16Le(L"梁 utf16"));
+  const struct {
+    const char* file;
+    std::wstring text;
+  } cases[] = {{"utf8.txt", L"梁 utf8"}, {"gbk.txt", L"梁 gbk"}, {"utf16.txt", L"梁 utf16"},
+               {"part.docx", L"from docx"}};
+  for (const auto& c : cases) {
+    Add();
+    _variant_t range(L""), confirm(false), link(false), attachment(false);
+    _com_dispatch_method(Selection(), Word::Selection::InsertFile, W(m_dir.file(c.file)).c_str(), &range, &confirm,
+                         &link, &attachment);
+    EXPECT_NE(StoryText().find(c.text), std::wstring::npos) << c.file;
+  }
+  std::wstring why;
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(Selection(), Word::Selection::InsertFile,
+                                              W(m_dir.file("none.txt")).c_str()); }, &why),
+            static_cast<HRESULT>(0x800A1436L));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST_F(WordServer, WhatTheModelDoesNotDoIsRefusedAndADeletedTableIsGone) {
+  IDispatchPtr document = Add();
+  IDispatchPtr other = Add();
+  IDispatchPtr tables = GetObj(document, Word::_Document::Tables);
+  // Selection is in the document added last: its range is no place in the first.
+  IDispatchPtr elsewhere = GetObj(Selection(), Word::Selection::Range);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(tables, Word::Tables::Add, static_cast<IDispatch*>(elsewhere), 2L, 2L); }),
+            S_OK);
+  _variant_t lineBreak(6L), word(2L), once(1L);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(Selection(), Word::Selection::InsertBreak, &lineBreak); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_method(elsewhere, Word::Range::Delete, &word, &once); }), S_OK);
+  _com_dispatch_method(other, Word::_Document::Close);
+
+  // A table whose range is deleted takes its objects with it.
+  IDispatchPtr at = GetObj(Selection(), Word::Selection::Range);
+  IDispatchPtr table = Obj(_com_dispatch_method(tables, Word::Tables::Add, static_cast<IDispatch*>(at), 2L, 2L));
+  IDispatchPtr cell = Obj(_com_dispatch_method(table, Word::Table::Cell, 1L, 1L));
+  Key(Word::Selection::HomeKey, Word::wdStory, Word::wdMove);
+  Key(Word::Selection::EndKey, Word::wdStory, Word::wdExtend);
+  _com_dispatch_method(GetObj(Selection(), Word::Selection::Range), Word::Range::Delete);
+  EXPECT_EQ(static_cast<long>(_com_dispatch_propget(tables, Word::Tables::Count)), 0);
+  EXPECT_EQ(Raised([&] { _com_dispatch_method(table, Word::Table::Cell, 1L, 1L); }), kObjectDeleted);
+  EXPECT_EQ(Raised([&] { GetObj(cell, Word::Cell::Range); }), kObjectDeleted);
 }
 
 TEST_F(WordServer, TheJournalNamesTheObjectEachCallReached) {
