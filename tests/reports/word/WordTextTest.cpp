@@ -189,6 +189,7 @@ TEST_F(WordText, TextFilesAreTypedWholeInTheirEncoding) {
       {"UTF-16 with a BOM", std::string("\xFF\xFE" "\x01\x4E" "\x0D\x00\x0A\x00" "A\x00\x00\x4E", 12), L"丁\nA一"},
       {"UTF-16 big-endian", std::string("\xFE\xFF" "\x4E\x01" "\x00\x42", 6), L"丁B"},
       {"Ctrl-Z ends the text", "before\x1A" "after", L"before"},
+      {"a zero byte ends the text", std::string("before\0after", 12), L"before"},
       {"empty", "", L""},
       {"10,000 characters", tenThousand, zeqx::Utf8ToWide(tenThousand)},
   };
