@@ -434,7 +434,8 @@ TEST_F(WordServer, StylesFontsAndParagraphFormats) {
   _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 1L);
   _com_dispatch_propput(format, Word::_ParagraphFormat::LeftIndent, static_cast<float>(28.35 * 2.0));
   _com_dispatch_propput(format, Word::_ParagraphFormat::FirstLineIndent, 28.35f);
-  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 7L); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 6L); }), S_OK);  // no such
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 10L); }), S_OK);
   _com_dispatch_propput(Selection(), Word::Selection::ParagraphFormat, static_cast<IDispatch*>(format));
   IDispatchPtr now = GetObj(Selection(), Word::Selection::ParagraphFormat);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(now, Word::_ParagraphFormat::Alignment)), 1);
@@ -549,7 +550,7 @@ TEST_F(WordServer, TablesCellsMergesAndFormats) {
   IDispatchPtr borders = GetObj(table, Word::Table::Borders);
   _com_dispatch_propput(borders, Word::Borders::OutsideLineStyle, 7L);
   _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 1L);
-  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 18L); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 25L); }), S_OK);
   IDispatchPtr columns = GetObj(table, Word::Table::Columns);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(columns, Word::Columns::Count)), 4);
   _com_dispatch_propput(Obj(_com_dispatch_method(columns, Word::Columns::Item, 4L)), Word::Column::Width, 90.0f);
