@@ -36,12 +36,17 @@ for harness in "$build"/bin/*_fuzz; do
     echo $? >"$build/work/$name.rc" ) &
 done
 wait
-failed=0
+failed=0 passed=0
 for harness in "$build"/bin/*_fuzz; do
   name=$(basename "$harness")
-  if [ "$(cat "$build/work/$name.rc" 2>/dev/null)" = 0 ]; then status=ok; else status=FAILED; failed=1; fi
+  if [ "$(cat "$build/work/$name.rc" 2>/dev/null)" = 0 ]; then
+    status=ok passed=$((passed + 1))
+  else
+    status=FAILED failed=$((failed + 1))
+  fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/work/$name.log" | tail -1)
   printf '%-28s %4ss %10s inputs  %s\n' "$name" "$seconds" "${runs:-?}" "$status"
   [ "$status" = ok ] || tail -n 30 "$build/work/$name.log"
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
