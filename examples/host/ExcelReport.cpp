@@ -3,10 +3,11 @@
 // widths) and saved as a workbook, an HTML page and a text file.
 #include <ZeQxBaseLib/ZeQxBaseLib.h>
 
+#include "Example.h"
+
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/base/TextCodec.h"
 
 void ShowExcelReport() {
   std::printf("== Excel report\n");
@@ -54,13 +55,7 @@ void ShowExcelReport() {
   excel.SetOneLineHigh(1, 24);
   excel.SetPageOrient(Excel::xlLandscape);
 
-  // The work folder of the project, or the temporary folder without one.
-  CString work;
-  std::error_code error;
-  const std::filesystem::path folder = QX::GetUserWorkTempPath(work)
-                                           ? std::filesystem::path(zeqx::WideToUtf8(work.GetString()))
-                                           : std::filesystem::temp_directory_path(error) / "zeqx-example";
-  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path folder = ExampleFolder();
   const CString book(zeqx::Utf8ToWide((folder / "beam-report.xlsx").string()));
   const CString page(zeqx::Utf8ToWide((folder / "beam-report.html").string()));
   const CString text(zeqx::Utf8ToWide((folder / "beam-report.txt").string()));

@@ -3,12 +3,13 @@
 // folder, saved as a document and as text beside the other example files.
 #include <ZeQxBaseLib/ZeQxBaseLib.h>
 
+#include "Example.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -21,13 +22,14 @@ void ShowWordReport() {
   const CString resources = CQXBaseLibServ::GetInstance().GetQXProductInfo().GetResPath();
   const CString templatePath = resources + L"report-template.docx";
   const CString picture = resources + L"beam.png";
+  // Beside the workbook, under names of their own: the workbook's text
+  // export is beam-report.txt.
+  const std::filesystem::path folder = ExampleFolder();
+  const CString docx(zeqx::Utf8ToWide((folder / "beam-note.docx").string()));
+  const CString text(zeqx::Utf8ToWide((folder / "beam-note.txt").string()));
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "zeqx-example";
-  std::filesystem::create_directories(folder, error);
-  const CString docx(zeqx::Utf8ToWide((folder / "beam-report.docx").string()));
-  const CString text(zeqx::Utf8ToWide((folder / "beam-report.txt").string()));
-  std::filesystem::remove(folder / "beam-report.docx", error);
-  std::filesystem::remove(folder / "beam-report.txt", error);
+  std::filesystem::remove(folder / "beam-note.docx", error);
+  std::filesystem::remove(folder / "beam-note.txt", error);
 
   CKTWordCal word;
   if (!word.Run(0)) {

@@ -2,6 +2,8 @@
 // CAD programs do, one subsystem after another, and prints what it gets.
 #include <ZeQxBaseLib/ZeQxBaseLib.h>
 
+#include "Example.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -77,13 +79,7 @@ void ShowSettings() {
 // name and the beam's below it by paths, then read back by a node of its own.
 void ShowDataTree() {
   std::printf("== data tree\n");
-  std::error_code error;
-  CString work;
-  const std::filesystem::path folder = QX::GetUserWorkTempPath(work)
-                                           ? std::filesystem::path(zeqx::WideToUtf8(work.GetString()))
-                                           : std::filesystem::temp_directory_path(error) / "zeqx-example";
-  std::filesystem::create_directories(folder, error);
-  const CString file(zeqx::Utf8ToWide((folder / "beam-calc.xml").string()));
+  const CString file(zeqx::Utf8ToWide((ExampleFolder() / "beam-calc.xml").string()));
   {
     CQXDataNode calc(file.GetString());
     const tagRECT frame = {0, 0, 6000, 3000};
@@ -184,8 +180,15 @@ void ShowRecoveringFromAFailedCall() {
 
 }  // namespace
 
-void ShowExcelReport();  // ExcelReport.cpp
-void ShowWordReport();  // WordReport.cpp
+std::filesystem::path ExampleFolder() {
+  std::error_code error;
+  CString work;
+  const std::filesystem::path folder = QX::GetUserWorkTempPath(work)
+                                           ? std::filesystem::path(zeqx::WideToUtf8(work.GetString()))
+                                           : std::filesystem::temp_directory_path(error) / "zeqx-example";
+  std::filesystem::create_directories(folder, error);
+  return folder;
+}
 
 int main() {
   ShowProductInfo();

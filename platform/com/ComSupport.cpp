@@ -174,8 +174,6 @@ _variant_t::_variant_t(const VARIANT* other) {
 
 _variant_t::_variant_t(const _variant_t& other) : _variant_t(static_cast<const VARIANT&>(other)) {}
 
-_variant_t::_variant_t(_variant_t&& other) noexcept : tagVARIANT(other) { VariantInit(&other); }
-
 _variant_t::_variant_t(VARIANT& other, bool copy) {
   VariantInit(this);
   if (copy) {
@@ -351,12 +349,6 @@ void _variant_t::Attach(VARIANT& other) {
   Clear();
   static_cast<VARIANT&>(*this) = other;
   other.vt = VT_EMPTY;
-}
-
-VARIANT _variant_t::Detach() noexcept {
-  VARIANT held = *this;
-  vt = VT_EMPTY;
-  return held;
 }
 
 VARIANT* _variant_t::GetAddress() {

@@ -105,7 +105,7 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   _variant_t(const VARIANT& other);  // NOLINT
   _variant_t(const VARIANT* other);  // NOLINT
   _variant_t(const _variant_t& other);
-  _variant_t(_variant_t&& other) noexcept;
+  _variant_t(_variant_t&& other) noexcept : tagVARIANT(other) { VariantInit(&other); }
   // Takes over other's value (copy false) or copies it.
   _variant_t(VARIANT& other, bool copy);
   _variant_t(short value, VARTYPE vt = VT_I2);  // NOLINT: VT_I2 or VT_BOOL
@@ -125,7 +125,9 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   // takes over the caller's).
   _variant_t(IDispatch* object, bool addRef = true) noexcept;  // NOLINT
   _variant_t(IUnknown* object, bool addRef = true) noexcept;   // NOLINT
-  ~_variant_t() { VariantClear(this); }
+  ~_variant_t() {
+    if (vt != VT_EMPTY) VariantClear(this);  // values handed over leave nothing to clear
+  }
 
   _variant_t& operator=(const VARIANT& other);
   _variant_t& operator=(const _variant_t& other) { return *this = static_cast<const VARIANT&>(other); }
@@ -153,7 +155,13 @@ class ZEQX_PLATFORM_API _variant_t : public tagVARIANT {
   // Converts this value (or source into this) in place.
   void ChangeType(VARTYPE vt, const _variant_t* source = nullptr);
   void Attach(VARIANT& other);  // takes over other's value; other becomes empty
-  VARIANT Detach() noexcept;     // hands over the value; this becomes empty
+  // Hands over the value; this becomes empty. Inline: every dispatch call
+  // hands its arguments and result over this way.
+  VARIANT Detach() noexcept {
+    VARIANT held = *this;
+    vt = VT_EMPTY;
+    return held;
+  }
   VARIANT& GetVARIANT() noexcept { return *this; }
   // Clears the value and gives its address to a callee that fills it.
   VARIANT* GetAddress();

@@ -72,10 +72,22 @@ HRESULT Read(DispatchCall& call, UINT i, VARTYPE vt, T VARIANT::*member, T& out)
 
 HRESULT DispatchCall::Get(UINT i, LONG& out) { return Read(*this, i, VT_I4, &VARIANT::lVal, out); }
 HRESULT DispatchCall::Get(UINT i, short& out) { return Read(*this, i, VT_I2, &VARIANT::iVal, out); }
-HRESULT DispatchCall::Get(UINT i, double& out) { return Read(*this, i, VT_R8, &VARIANT::dblVal, out); }
+// A whole number is the usual argument for a number or a flag (a colour, a
+// size, Bold = 1): read exactly as the conversion would, without it.
+HRESULT DispatchCall::Get(UINT i, double& out) {
+  if (i < m_count && m_args[i].vt == VT_I4) {
+    out = m_args[i].lVal;
+    return S_OK;
+  }
+  return Read(*this, i, VT_R8, &VARIANT::dblVal, out);
+}
 HRESULT DispatchCall::Get(UINT i, float& out) { return Read(*this, i, VT_R4, &VARIANT::fltVal, out); }
 
 HRESULT DispatchCall::Get(UINT i, bool& out) {
+  if (i < m_count && m_args[i].vt == VT_I4) {
+    out = m_args[i].lVal != 0;
+    return S_OK;
+  }
   VARIANT_BOOL value = VARIANT_FALSE;
   const HRESULT hr = Read(*this, i, VT_BOOL, &VARIANT::boolVal, value);
   if (SUCCEEDED(hr)) out = value != VARIANT_FALSE;
@@ -83,6 +95,11 @@ HRESULT DispatchCall::Get(UINT i, bool& out) {
 }
 
 HRESULT DispatchCall::Get(UINT i, std::wstring& out) {
+  if (i < m_count && m_args[i].vt == VT_BSTR) {  // read in place, not copied first
+    const BSTR text = m_args[i].bstrVal;
+    out.assign(text != nullptr ? text : L"", SysStringLen(text));
+    return S_OK;
+  }
   _variant_t value;
   const HRESULT hr = Get(i, VT_BSTR, value);
   if (SUCCEEDED(hr)) out.assign(value.bstrVal != nullptr ? value.bstrVal : L"", SysStringLen(value.bstrVal));
@@ -148,8 +165,9 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IDispatch*>(this);
     return S_OK;
   }
+  // This layer's private question adds no reference: Own asks it while the
+  // caller's reference holds the object, and would only give it back.
   if (iid == kIID_OwnObject) {
-    AddRef();
     *object = this;
     return S_OK;
   }
@@ -160,9 +178,7 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
 DispatchObject* DispatchObject::Own(IUnknown* object) {
   void* own = nullptr;
   if (object == nullptr || FAILED(object->QueryInterface(kIID_OwnObject, &own)) || own == nullptr) return nullptr;
-  auto* result = static_cast<DispatchObject*>(own);
-  result->Release();  // the caller's reference keeps the object
-  return result;
+  return static_cast<DispatchObject*>(own);  // the caller's reference keeps the object
 }
 
 std::wstring DispatchObject::JournalLabel() const { return m_table.name(); }

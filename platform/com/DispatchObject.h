@@ -34,9 +34,10 @@
 // An object the server handed out and gets back as an argument (a Range
 // passed to Range.Copy) is found with DispatchCall::GetOwn, or
 // DispatchObject::OwnObject for any IUnknown: both ask the object for a
-// private interface of this layer, never cast a foreign object, and check
-// the class with dynamic_cast (so a server's classes need names of their
-// own: an unnamed namespace or the server's namespace).
+// private interface of this layer (a question that adds no reference: the
+// caller's holds the object), never cast a foreign object, and check the
+// class with dynamic_cast (so a server's classes need names of their own:
+// an unnamed namespace or the server's namespace).
 #pragma once
 
 #include <atomic>

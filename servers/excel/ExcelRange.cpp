@@ -55,9 +55,15 @@ class Target : public ExcelObject {
   HRESULT ReturnField(DispatchCall& call, Field f, const std::function<_variant_t(const Style&)>& value) const {
     return ReturnField(call, m_rect, f, value);
   }
-  void Apply(Field f, const std::function<void(Style&)>& set) { Apply(m_rect, f, set); }
-  void Apply(const Rect& rect, Field f, const std::function<void(Style&)>& set) {
-    Style value;
+  template <class Set>
+  void Apply(Field f, Set&& set) {
+    Apply(m_rect, f, set);
+  }
+  template <class Set>
+  void Apply(const Rect& rect, Field f, Set&& set) {
+    // The model reads field f of the value alone: one value per thread,
+    // reused, spares building a whole style (and its texts) for each put.
+    thread_local Style value;
     set(value);
     m_sheet->ApplyStyle(rect, f, value);
   }
@@ -242,33 +248,44 @@ class BorderObject final : public Target {
     Rect rect;
     Side side;
   };
-  std::vector<Part> Parts() const {
+  // At most two parts; count 0 for an inside edge that a single row or
+  // column does not have. (Kept off the heap: a border is put often.)
+  struct Parts {
+    Part part[2];
+    int count;
+  };
+  Parts EdgeParts() const {
     const Rect& r = m_rect;
     switch (m_edge) {
-      case Excel::xlEdgeLeft: return {{{r.r1, r.c1, r.r2, r.c1}, Side::Left}};
-      case Excel::xlEdgeTop: return {{{r.r1, r.c1, r.r1, r.c2}, Side::Top}};
-      case Excel::xlEdgeBottom: return {{{r.r2, r.c1, r.r2, r.c2}, Side::Bottom}};
-      case Excel::xlEdgeRight: return {{{r.r1, r.c2, r.r2, r.c2}, Side::Right}};
+      case Excel::xlEdgeLeft: return {{{{r.r1, r.c1, r.r2, r.c1}, Side::Left}}, 1};
+      case Excel::xlEdgeTop: return {{{{r.r1, r.c1, r.r1, r.c2}, Side::Top}}, 1};
+      case Excel::xlEdgeBottom: return {{{{r.r2, r.c1, r.r2, r.c2}, Side::Bottom}}, 1};
+      case Excel::xlEdgeRight: return {{{{r.r1, r.c2, r.r2, r.c2}, Side::Right}}, 1};
       case Excel::xlInsideVertical:
-        if (r.c1 == r.c2) return {};
-        return {{{r.r1, r.c1, r.r2, r.c2 - 1}, Side::Right}, {{r.r1, r.c1 + 1, r.r2, r.c2}, Side::Left}};
+        if (r.c1 == r.c2) return {{}, 0};
+        return {{{{r.r1, r.c1, r.r2, r.c2 - 1}, Side::Right}, {{r.r1, r.c1 + 1, r.r2, r.c2}, Side::Left}}, 2};
       default:
-        if (r.r1 == r.r2) return {};
-        return {{{r.r1, r.c1, r.r2 - 1, r.c2}, Side::Bottom}, {{r.r1 + 1, r.c1, r.r2, r.c2}, Side::Top}};
+        if (r.r1 == r.r2) return {{}, 0};
+        return {{{{r.r1, r.c1, r.r2 - 1, r.c2}, Side::Bottom}, {{r.r1 + 1, r.c1, r.r2, r.c2}, Side::Top}}, 2};
     }
   }
   HRESULT Read(DispatchCall& call, const std::function<_variant_t(const Border&)>& value) const {
-    const auto parts = Parts();
-    if (parts.empty()) return call.Return(value(Border()));
-    const Side side = parts[0].side;
-    return ReturnField(call, parts[0].rect, BorderField(side), [&](const Style& s) { return value(s.border(side)); });
+    const Parts parts = EdgeParts();
+    if (parts.count == 0) return call.Return(value(Border()));
+    const Part& first = parts.part[0];
+    const Side side = first.side;
+    return ReturnField(call, first.rect, BorderField(side), [&](const Style& s) { return value(s.border(side)); });
   }
   void Write(const std::function<void(Border&)>& change) {
-    const auto parts = Parts();
-    if (parts.empty()) return;
-    Border current = m_sheet->Resolved(parts[0].rect.r1, parts[0].rect.c1).border(parts[0].side);
+    const Parts parts = EdgeParts();
+    if (parts.count == 0) return;
+    const Part& first = parts.part[0];
+    Border current = m_sheet->Resolved(first.rect.r1, first.rect.c1).border(first.side);
     change(current);
-    for (const Part& part : parts) Apply(part.rect, BorderField(part.side), [&](Style& s) { s.border(part.side) = current; });
+    for (int i = 0; i < parts.count; ++i) {
+      const Part& part = parts.part[i];
+      Apply(part.rect, BorderField(part.side), [&](Style& s) { s.border(part.side) = current; });
+    }
   }
 
   int m_edge;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace zeqx::excel {
 
 void Style::Take(const Style& o, Field f) {
@@ -108,6 +107,17 @@ uint32_t StyleTable::Intern(const Style& style) {
   m_styles.push_back(style);
   m_ids.emplace(m_key, id);
   return id;
+}
+
+uint32_t StyleTable::With(uint32_t id, Field f, const Style& value) {
+  const auto [it, fresh] = m_changes.try_emplace(uint64_t(id) << 8 | static_cast<uint64_t>(f));
+  Change& change = it->second;
+  if (!fresh && change.value.SameField(value, f)) return change.to;
+  Style style = m_styles[id];
+  style.Take(value, f);
+  change.to = Intern(style);
+  change.value.Take(value, f);
+  return change.to;
 }
 
 size_t StyleTable::LevelsHash::operator()(const std::array<uint32_t, 4>& ids) const noexcept {

@@ -81,6 +81,8 @@ class StyleTable {
   StyleTable();
   uint32_t Intern(const Style& style);
   const Style& operator[](uint32_t id) const { return m_styles[id]; }
+  // The id of style id with field f taken from value.
+  uint32_t With(uint32_t id, Field f, const Style& value);
   // The style of the four levels resolved by Excel's rule, cached by ids.
   const Style& Resolve(uint32_t cell, uint32_t row, uint32_t column, uint32_t sheet);
 
@@ -88,6 +90,13 @@ class StyleTable {
   std::vector<Style> m_styles;
   std::unordered_map<std::string, uint32_t> m_ids;
   std::string m_key;  // reused, so that finding a known style allocates nothing
+  // The last change of each (id, field): a report puts the same few
+  // formats over and over, and a remembered change needs no interning.
+  struct Change {
+    Style value;  // only the changed field counts
+    uint32_t to = 0;
+  };
+  std::unordered_map<uint64_t, Change> m_changes;  // key: id << 8 | field
   struct LevelsHash {
     size_t operator()(const std::array<uint32_t, 4>& ids) const noexcept;
   };

@@ -43,10 +43,18 @@ bool ParseCellName(std::string_view name, uint32_t& row, uint32_t& col) {
   return true;
 }
 
-const Cell* Worksheet::Find(uint32_t row, uint32_t col) const {
+const Worksheet::Row* Worksheet::FindRow(uint32_t row) const {
+  // A cell is mostly read just after it was written: its row is at hand.
+  if (m_lastRow != m_rows.end() && m_lastRow->first == row) return &m_lastRow->second;
   auto r = m_rows.find(row);
-  if (r == m_rows.end()) return nullptr;
-  const auto& cells = r->second.cells;
+  return r == m_rows.end() ? nullptr : &r->second;
+}
+
+const Cell* Worksheet::Find(uint32_t row, uint32_t col) const { return Find(FindRow(row), col); }
+
+const Cell* Worksheet::Find(const Row* r, uint32_t col) const {
+  if (!r) return nullptr;
+  const auto& cells = r->cells;
   auto it = std::lower_bound(cells.begin(), cells.end(), col - 1, ColumnLess);
   return it != cells.end() && it->col == col - 1 ? &*it : nullptr;
 }
@@ -164,8 +172,8 @@ const Style& Worksheet::Resolved(const Row* row, const Cell* cell, uint32_t col)
 }
 
 const Style& Worksheet::Resolved(uint32_t row, uint32_t col) const {
-  auto r = m_rows.find(row);
-  return Resolved(r == m_rows.end() ? nullptr : &r->second, Find(row, col), col);
+  const Row* r = FindRow(row);
+  return Resolved(r, Find(r, col), col);
 }
 
 void Worksheet::VisitStyles(const Rect& rect, const std::function<bool(const Style&)>& visit) const {
@@ -199,26 +207,17 @@ void Worksheet::VisitStyles(const Rect& rect, const std::function<bool(const Sty
       if (!see(m_book.styles().Resolve(0, row ? row->style : 0, col ? ColumnStyle(col) : 0, m_sheetStyle))) return;
 }
 
-uint32_t Worksheet::Restyle(StyleTable& styles, uint32_t id, Field f, const Style& value) {
-  Style style = styles[id];
-  style.Take(value, f);
-  return styles.Intern(style);
-}
-
 void Worksheet::ApplyStyle(const Rect& rect, Field f, const Style& value) {
   StyleTable& styles = m_book.styles();
-  // One id change per distinct old id, however many cells share it; a
-  // range holds few distinct formats, so a short list beats a hash map.
-  std::vector<std::pair<uint32_t, uint32_t>> moved;
+  // The cells of a range mostly share one format: the last change is kept
+  // at hand, and the table remembers the others.
+  uint32_t lastFrom = UINT32_MAX, lastTo = 0;  // no style has the id UINT32_MAX
   auto restyle = [&](uint32_t& id) {
-    for (const auto& [from, to] : moved)
-      if (from == id) {
-        id = to;
-        return;
-      }
-    const uint32_t to = Restyle(styles, id, f, value);
-    moved.emplace_back(id, to);
-    id = to;
+    if (id != lastFrom) {
+      lastFrom = id;
+      lastTo = styles.With(id, f, value);
+    }
+    id = lastTo;
   };
   const bool columns = rect.WholeColumns(), rows = rect.WholeRows();
   if (columns && rows) restyle(m_sheetStyle);
@@ -275,10 +274,12 @@ void Worksheet::UnMerge(const Rect& rect) {
 void Worksheet::Merge(const Rect& rect) {
   UnMerge(rect);
   if (rect.Area() < 2) return;
+  // Clearing keeps every cell in place, so the row can be walked as it is.
   for (auto r = m_rows.lower_bound(rect.r1); r != m_rows.end() && r->first <= rect.r2; ++r)
-    for (const Cell& cell : std::vector<Cell>(r->second.cells))
-      if (rect.Contains(r->first, cell.Column()) && !(r->first == rect.r1 && cell.Column() == rect.c1))
-        Clear(r->first, cell.Column());
+    for (size_t i = 0; i < r->second.cells.size(); ++i) {
+      const uint32_t col = r->second.cells[i].Column();
+      if (rect.Contains(r->first, col) && !(r->first == rect.r1 && col == rect.c1)) Clear(r->first, col);
+    }
   m_merges.emplace(std::make_pair(rect.r1, rect.c1), rect);
   m_tallestMerge = std::max(m_tallestMerge, uint32_t(rect.Rows()));
 }

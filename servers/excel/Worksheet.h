@@ -139,9 +139,10 @@ class Worksheet {
   void SetLevelStyle(uint32_t row, uint32_t col, uint32_t style);  // 0 for the sheet's own level
 
  private:
+  const Row* FindRow(uint32_t row) const;
+  const Cell* Find(const Row* row, uint32_t col) const;
   template <class F>
   void EachMergeNear(const Rect& r, F&& f) const;
-  static uint32_t Restyle(StyleTable& styles, uint32_t id, Field f, const Style& value);
   void SetFormulaText(uint32_t row, uint32_t col, const std::string* formula);
 
   Workbook& m_book;

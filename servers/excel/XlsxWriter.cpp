@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/SafeSave.h"
 #include "servers/excel/WorkbookFiles.h"
@@ -33,10 +34,10 @@ class Writer {
  private:
   // NULL for the default format, which needs none.
   lxw_format* Format(const Style& style) {
-    static const Style kDefault;
-    if (style.SameFormat(kDefault)) return nullptr;
     auto it = m_formats.find(&style);
     if (it != m_formats.end()) return it->second;
+    static const Style kDefault;
+    if (style.SameFormat(kDefault)) return m_formats.emplace(&style, nullptr).first->second;
     lxw_format* f = workbook_add_format(m_wb);
     if (style.fontName != kDefault.fontName) format_set_font_name(f, style.fontName.c_str());
     if (style.fontSize != kDefault.fontSize) format_set_font_size(f, style.fontSize);
@@ -108,11 +109,21 @@ class Writer {
         worksheet_set_row(ws, r - 1, row.height < 0 ? LXW_DEF_ROW_HEIGHT : row.height,
                           row.style ? Format(styles.Resolve(0, row.style, 0, sheetStyle)) : nullptr);
     }
-    for (const Rect& m : sheet.Merges())
+    const std::vector<Rect> merges = sheet.Merges();
+    for (const Rect& m : merges)
       worksheet_merge_range(ws, m.r1 - 1, static_cast<lxw_col_t>(m.c1 - 1), m.r2 - 1, static_cast<lxw_col_t>(m.c2 - 1),
                             "", Format(sheet.Resolved(m.r1, m.c1)));
+    // A merge has written its top-left cell as a blank in that cell's own
+    // format: an empty corner is not written again. Merges and cells both
+    // come in row and column order, so the next corner is followed along.
+    auto corner = merges.begin();
     for (const auto& [r, row] : sheet.Rows())
-      for (const Cell& cell : row.cells) WriteCell(sheet, ws, r, row, cell);
+      for (const Cell& cell : row.cells) {
+        while (corner != merges.end() && (corner->r1 < r || (corner->r1 == r && corner->c1 < cell.Column()))) ++corner;
+        const bool atCorner = corner != merges.end() && corner->r1 == r && corner->c1 == cell.Column();
+        if (atCorner && cell.kind == Kind::Empty && !cell.formula) continue;
+        WriteCell(sheet, ws, r, row, cell);
+      }
     const PageSetup& page = sheet.pageSetup();
     worksheet_set_paper(ws, static_cast<uint8_t>(page.paperSize));
     if (page.orientation == Excel::xlLandscape) worksheet_set_landscape(ws);

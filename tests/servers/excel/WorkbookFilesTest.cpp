@@ -87,6 +87,47 @@ print(ws.page_setup.scale, ws.page_setup.paperSize, ws.page_setup.orientation, w
             "75 8 landscape True\n");
 }
 
+// An empty merged corner is written once, by its merge: its own format
+// must still reach the file, and the other cells of the merge theirs.
+TEST_F(WorkbookFiles, XlsxKeepsTheFormatsOfEmptyMergedCells) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  const Style thin = With(Field::BorderLeft, [](Style& x) { x.border(Side::Left) = {Excel::xlContinuous, 0xFF0000}; });
+  const Style right = With(Field::BorderRight, [](Style& x) { x.border(Side::Right) = {Excel::xlDouble, 0x0000FF}; });
+  for (uint32_t row : {2u, 4u}) {
+    s.Merge({row, 2, row, 3});
+    s.ApplyStyle({row, 2, row, 2}, Field::BorderLeft, thin);
+    s.ApplyStyle({row, 3, row, 3}, Field::BorderRight, right);
+  }
+  s.SetNumber(4, 2, 7);  // a corner with a value beside the empty one
+  const std::string path = m_dir.file("merged.xlsx");
+  SaveXlsx(book, path);
+  std::string out;
+  ASSERT_EQ(RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'))['Sheet1']
+print(sorted(str(m) for m in ws.merged_cells.ranges))
+for c in ('B2', 'C2', 'B4', 'C4'):
+    print(c, ws[c].value, ws[c].border.left.style, ws[c].border.left.color.rgb if ws[c].border.left.color else None)
+)", zeqx_test::ShellQuote(path), &out), 0) << out;
+  EXPECT_EQ(out,
+            "['B2:C2', 'B4:C4']\n"
+            "B2 None thin FF0000FF\n"
+            "C2 None None None\n"
+            "B4 7 thin FF0000FF\n"
+            "C4 None None None\n");
+  // And through this server's own reader: the corner's format and the
+  // other cell's, each where it was put.
+  const auto back = ReadXlsx(path);
+  for (uint32_t row : {2u, 4u}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(back->Sheet(0).Resolved(row, 2).border(Side::Left).lineStyle, Excel::xlContinuous);
+    EXPECT_EQ(back->Sheet(0).Resolved(row, 2).border(Side::Left).color, 0xFF0000u);
+    EXPECT_EQ(back->Sheet(0).Resolved(row, 3).border(Side::Right).lineStyle, Excel::xlDouble);
+    EXPECT_EQ(back->Sheet(0).Resolved(row, 3).border(Side::Left).lineStyle, Excel::xlLineStyleNone);
+  }
+}
+
 TEST_F(WorkbookFiles, XlsxRoundTripKeepsTheModel) {
   Workbook book("Book1", 1);
   Fill(book);
