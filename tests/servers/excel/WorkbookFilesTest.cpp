@@ -243,6 +243,21 @@ TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
   EXPECT_EQ(zeqx_test::Run("xmllint --html --noout " + zeqx_test::ShellQuote(path) + " 2>&1"), 0);
 }
 
+// Two cells far apart make a used range of billions of cells, which a web
+// page would have to hold whole: the save is refused before the page is
+// built, and the old file stays.
+TEST_F(WorkbookFiles, AWebPageOfAHugeUsedRangeIsRefused) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  s.SetText(1, 1, "first");
+  s.SetText(1048576, 16384, "last");
+  const std::string path = m_dir.file("huge.htm");
+  zeqx_test::WriteFile(path, "old");
+  EXPECT_THROW(SaveHtml(book, path), ModelError);
+  EXPECT_THROW(PublishSheet(s, path), ModelError);
+  EXPECT_EQ(zeqx_test::ReadFile(path), "old");
+}
+
 TEST_F(WorkbookFiles, CorruptPackagesAreRefusedByName) {
   const struct {
     const char* name;
