@@ -77,7 +77,7 @@ std::wstring_view Trim(std::wstring_view s) {
 // and values trimmed, comments and blank lines skipped.
 size_t PlainParse(const std::string& path) {
   std::string bytes;
-  zeqx::ReadWholeFile(path, bytes);
+  zeqx::ReadWholeFile(path, bytes, zeqx::kMaxProfileFileBytes);
   const std::wstring text = zeqx::DecodeText(bytes);
   std::unordered_map<std::wstring, std::unordered_map<std::wstring, std::wstring>> sections;
   std::unordered_map<std::wstring, std::wstring>* current = nullptr;

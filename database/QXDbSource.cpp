@@ -19,14 +19,16 @@ const wchar_t kSourceFile[] = L"QXDbSource";
 
 // A value that could end its attribute or open a quoted one goes in double
 // quotes, the connection-string way, and so does one with blanks at an end,
-// which a reader drops from an unquoted value (file names keep them here);
-// the rest stays exactly as given (a quote inside an unquoted value is an
-// ordinary character).
+// which a reader drops from an unquoted value (file names keep them here),
+// and one that begins with '=', which a reader would take as "==", a '='
+// inside the attribute's name; the rest stays exactly as given (a quote
+// inside an unquoted value is an ordinary character).
 CString ConnectValue(const wchar_t* value) {
   CString text(value);
   const int length = text.GetLength();
   const bool plain = text.FindOneOf(L";\"") < 0 &&
-                     !(length > 0 && (text[0] == L'\'' || zeqx::IsSpace(text[0]) || zeqx::IsSpace(text[length - 1])));
+                     !(length > 0 && (text[0] == L'\'' || text[0] == L'=' || zeqx::IsSpace(text[0]) ||
+                                      zeqx::IsSpace(text[length - 1])));
   if (plain) return text;
   text.Replace(L"\"", L"\"\"");
   return L"\"" + text + L"\"";

@@ -2,12 +2,18 @@
 // reading and writing the tree's file.
 #include "datatree/QXDataNode.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/SafeSave.h"
@@ -20,6 +26,25 @@ CXTPPropExchangeXMLNode* NewRoot(BOOL bLoading) { return new CXTPPropExchangeXML
 
 const char kPrefix[] = "ZeQx data tree: ";
 
+namespace fs = std::filesystem;
+
+// Whether the files hold the same bytes, compared a block at a time: a file
+// that is no data tree may be too large to read whole.
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto size = fs::file_size(a, error);
+  if (error || fs::file_size(b, error) != size || error) return false;
+  std::ifstream in[2] = {std::ifstream(a, std::ios::binary), std::ifstream(b, std::ios::binary)};
+  std::vector<char> block[2] = {std::vector<char>(1 << 16), std::vector<char>(1 << 16)};
+  for (;;) {
+    for (int i = 0; i < 2; ++i) in[i].read(block[i].data(), static_cast<std::streamsize>(block[i].size()));
+    if (in[0].bad() || in[1].bad() || in[0].gcount() != in[1].gcount()) return false;
+    const auto n = static_cast<size_t>(in[0].gcount());
+    if (std::memcmp(block[0].data(), block[1].data(), n) != 0) return false;
+    if (n < block[0].size()) return in[0].eof() && in[1].eof();
+  }
+}
+
 // A file that is there but is not a data tree opens as an empty tree, which
 // a write then puts in its place: before that write its bytes are kept
 // beside it, as "<name>.bak", with the file's own permissions. Whatever is
@@ -27,16 +52,22 @@ const char kPrefix[] = "ZeQx data tree: ";
 // a folder, something unreadable) is never replaced; the next free
 // "<name>.bak.<n>" takes them instead. The name that holds, or is to hold,
 // the bytes; empty when all are taken.
-std::string CopyNameFor(const std::string& file, const std::string& bytes) {
-  namespace fs = std::filesystem;
+std::string CopyNameFor(const std::string& file) {
   std::error_code error;
   for (int n = 0; n < 100; ++n) {
     const std::string copy = file + ".bak" + (n ? "." + std::to_string(n) : std::string());
     if (fs::symlink_status(copy, error).type() == fs::file_type::not_found) return copy;
-    std::string kept;
-    if (zeqx::ReadWholeFile(copy, kept) && kept == bytes) return copy;
+    if (SameBytes(file, copy)) return copy;
   }
   return std::string();
+}
+
+// 0 when the file can be opened for reading, else why not (errno).
+int ReadableError(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 // The files read as no data tree whose bytes no write has replaced yet, so
@@ -81,21 +112,25 @@ UnloadedFiles& Unloaded() {
 bool KeepBeforeReplacing(const CString& strFile) {
   const std::string file = zeqx::NativePath(strFile);
   if (!Unloaded().Has(file)) return true;
-  std::string bytes;
   // Not there under this spelling (or gone): this write replaces nothing,
   // and a later one that would still keeps the bytes first.
-  if (!zeqx::IsRegularFile(file) || !zeqx::ReadWholeFile(file, bytes)) return true;
-  const std::string copy = CopyNameFor(file, bytes);
-  std::string kept;
-  if (!copy.empty() && zeqx::ReadWholeFile(copy, kept) && kept == bytes) {
+  if (!zeqx::IsRegularFile(file) || ReadableError(file) != 0) return true;
+  const std::string copy = CopyNameFor(file);
+  if (!copy.empty() && SameBytes(file, copy)) {
     Unloaded().Remove(file);
     return true;
   }
-  namespace fs = std::filesystem;
   std::error_code error;
   const fs::perms perms = fs::status(file, error).permissions();
   const fs::perms mode = error ? fs::perms::owner_read | fs::perms::owner_write : perms & fs::perms::all;
-  const int failed = copy.empty() ? EEXIST : zeqx::WriteFileSafely(copy, bytes, static_cast<unsigned>(mode));
+  // Copied, not read: the file may be larger than memory holds.
+  const auto fill = [&](const std::string& temp) {
+    std::error_code failed;
+    fs::copy_file(file, temp, fs::copy_options::overwrite_existing, failed);
+    errno = failed.value();
+    return !failed;
+  };
+  const int failed = copy.empty() ? EEXIST : zeqx::SaveFileSafely(copy, fill, static_cast<unsigned>(mode));
   if (failed == 0) {
     Unloaded().Remove(file);
     return true;
@@ -107,9 +142,10 @@ bool KeepBeforeReplacing(const CString& strFile) {
   return false;
 }
 
-// Says why a file did not load; a missing file (a new tree) is not a
-// failure, only a note in the last error.
-void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
+// Says why a file did not load (loadError: what the load left in the last
+// error); a missing file (a new tree) is not a failure, only a note in the
+// last error.
+void ReportUnloadable(bool parsed, DWORD loadError, const wchar_t* lpszFile) {
   const std::string file = zeqx::NativePath(lpszFile);
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
@@ -118,24 +154,24 @@ void ReportUnloadable(bool parsed, const wchar_t* lpszFile) {
     return;
   }
   const std::string opened = ": it opens as an empty data tree";
-  std::string bytes;
   if (status.type() != std::filesystem::file_type::regular) {
     zeqx::ReportFailure(ERROR_INVALID_DATA, kPrefix + file + " is not a regular file" + opened);
     return;
   }
-  errno = 0;
-  if (!zeqx::ReadWholeFile(file, bytes)) {
-    const int cause = errno;
-    zeqx::ReportFailure(cause ? static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)) : ERROR_CANTREAD,
-                        kPrefix + file + " cannot be read (" + (cause ? std::strerror(cause) : "read failed") + ")" +
-                            opened);
+  if (const int cause = ReadableError(file)) {
+    zeqx::ReportFailure(static_cast<DWORD>(zeqx::Win32ErrorFromErrno(cause, ERROR_CANTREAD)),
+                        kPrefix + file + " cannot be read (" + std::strerror(cause) + ")" + opened);
     return;
   }
   Unloaded().Add(file);
-  const std::string copy = CopyNameFor(file, bytes);
-  zeqx::ReportFailure(ERROR_FILE_CORRUPT,
-                      kPrefix + file + " is no data tree (" +
-                          (parsed ? "its root element is not \"Boot\"" : "it does not load as XML") + ")" + opened +
+  const std::string copy = CopyNameFor(file);
+  const bool tooLarge = loadError == ERROR_FILE_TOO_LARGE;
+  const std::string why = parsed     ? "its root element is not \"Boot\""
+                          : tooLarge ? "it is larger than the " + std::to_string(zeqx::xml::kMaxXmlFileBytes >> 20) +
+                                           " MB that are loaded"
+                                     : "it does not load as XML";
+  zeqx::ReportFailure(tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_FILE_CORRUPT,
+                      kPrefix + file + " is no data tree (" + why + ")" + opened +
                           (copy.empty() ? std::string("; every .bak name beside it is taken, so no write will replace it")
                                         : "; the first write keeps its bytes in " + copy));
 }
@@ -153,23 +189,34 @@ CQXDataNode::CQXDataNode(const wchar_t* lpszFile) { ReadFromFile(lpszFile); }
 
 CQXDataNode::~CQXDataNode() { Detech(); }
 
+// Running out of memory in a read or a write ends the call with the last
+// error ERROR_NOT_ENOUGH_MEMORY and a line on stderr; the node keeps the
+// tree it held and the file is as it was.
 void CQXDataNode::ReadFromFile(const wchar_t* lpszFile) {
-  CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
-  const bool parsed = pNode->LoadFromFile(lpszFile) != FALSE;
-  if (parsed && pNode->OnBeforeExchange()) {
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::ReadFromFile", [&] {
+    CXTPPropExchangeXMLNode* pNode = NewRoot(TRUE);
     SetLastError(ERROR_SUCCESS);
-  } else {
-    pNode->InternalRelease();
-    ReportUnloadable(parsed, lpszFile);
-    pNode = NewRoot(FALSE);
-    pNode->SetReadyMode(FALSE);
-    if (!pNode->OnBeforeExchange()) {
+    const bool parsed = pNode->LoadFromFile(lpszFile) != FALSE;
+    const DWORD loadError = GetLastError();
+    if (parsed && pNode->OnBeforeExchange()) {
+      SetLastError(ERROR_SUCCESS);
+    } else {
       pNode->InternalRelease();
-      return;
+      // A file that memory could not hold is no file that is no data tree:
+      // it gets no empty tree that a write would put in its place.
+      if (loadError == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+      ReportUnloadable(parsed, loadError, lpszFile);
+      pNode = NewRoot(FALSE);
+      pNode->SetReadyMode(FALSE);
+      if (!pNode->OnBeforeExchange()) {
+        pNode->InternalRelease();
+        return false;
+      }
     }
-  }
-  pNode->SetReadyMode(TRUE);
-  if (!Attach(pNode, lpszFile)) pNode->InternalRelease();
+    pNode->SetReadyMode(TRUE);
+    if (!Attach(pNode, lpszFile)) pNode->InternalRelease();
+    return true;
+  });
 }
 
 void CQXDataNode::WriteToFile(CString strFile) {
@@ -177,16 +224,22 @@ void CQXDataNode::WriteToFile(CString strFile) {
     zeqx::ReportFailure(ERROR_INVALID_HANDLE, std::string(kPrefix) + "a detached node has no tree to write");
     return;
   }
-  if (strFile.IsEmpty()) strFile = m_strFile;
-  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  m_pNode->OnBeforeExchange();
-  WriteDocument(strFile);
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::WriteToFile", [&] {
+    if (strFile.IsEmpty()) strFile = m_strFile;
+    if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+    m_pNode->OnBeforeExchange();
+    WriteDocument(strFile);
+    return true;
+  });
 }
 
 void CQXDataNode::Save() {
-  if (!IsNodeReady()) return;
-  if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
-  WriteDocument(m_strFile);
+  zeqx::FailOnOutOfMemory(false, "CQXDataNode::Save", [&] {
+    if (!IsNodeReady()) return false;
+    if (m_pNode->IsLoading()) m_pNode->SetLoading(FALSE);
+    WriteDocument(m_strFile);
+    return true;
+  });
 }
 
 void CQXDataNode::WriteDocument(const CString& strFile) {

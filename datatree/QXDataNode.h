@@ -29,7 +29,12 @@
 // says where its bytes will be kept), or the reason it could not be read.
 // After WriteToFile: ERROR_SUCCESS when the file was written, otherwise the
 // reason (ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED,
-// ...).
+// ...). A file beyond the size that is loaded (512 MB) opens as an empty
+// tree as well, with ERROR_FILE_TOO_LARGE. A read or write that runs out of
+// memory changes neither the node nor the file and leaves
+// ERROR_NOT_ENOUGH_MEMORY. A tree nested more than 100 levels deep is
+// written without indentation, one element to a line, so that its file
+// stays linear in its size.
 #pragma once
 
 #include "datatree/QXArray.h"

@@ -11,12 +11,25 @@ namespace {
 
 // With quote handling, a quotation mark at the token's start or after a
 // backslash opens a stretch up to the next quotation mark that is not after
-// a backslash; that closing mark's index, or npos when there is none.
-size_t FindClosingQuote(const std::wstring& text, size_t open) {
-  for (size_t i = open + 1; i < text.size(); ++i)
-    if (text[i] == L'"' && text[i - 1] != L'\\') return i;
-  return std::wstring::npos;
-}
+// a backslash. The splitter asks for openings in increasing order, so an
+// answer (a closing mark's index, or npos for none) also holds for every
+// later opening before it: the text is scanned once, however many
+// quotation marks without a partner it holds.
+class ClosingQuotes {
+ public:
+  explicit ClosingQuotes(const std::wstring& text) : m_text(text) {}
+  size_t After(size_t open) {
+    if (m_next == std::wstring::npos || m_next > open) return m_next;
+    size_t i = open + 1;
+    while (i < m_text.size() && !(m_text[i] == L'"' && m_text[i - 1] != L'\\')) ++i;
+    m_next = i < m_text.size() ? i : std::wstring::npos;
+    return m_next;
+  }
+
+ private:
+  const std::wstring& m_text;
+  size_t m_next = 0;  // no closing mark stands at 0, so 0 means "not yet scanned"
+};
 
 }  // namespace
 
@@ -32,6 +45,7 @@ int CQXDataNode::SeparateString(const wchar_t* text, wchar_t separator, CStringA
   const size_t last = buf.find_last_not_of(separator);
   buf.erase(last == std::wstring::npos ? 0 : last + 1);
 
+  ClosingQuotes closings(buf);
   size_t position = 0;  // where the scan stands
   while (position < buf.size()) {
     const size_t tokenStart = position;
@@ -40,7 +54,7 @@ int CQXDataNode::SeparateString(const wchar_t* text, wchar_t separator, CStringA
     for (; end < buf.size() && buf[end] != separator; ++end) {
       if (!quotes || buf[end] != L'"') continue;
       if (end != tokenStart && buf[end - 1] != L'\\') break;  // begins the next token
-      const size_t closing = FindClosingQuote(buf, end);
+      const size_t closing = closings.After(end);
       if (closing == std::wstring::npos) continue;  // no partner: an ordinary character
       end = closing;
       quoted = buf[tokenStart] == L'"';

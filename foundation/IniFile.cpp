@@ -55,11 +55,12 @@ bool CIniFile::Load() {
 
   delete[] m_pSectionNames;
   m_pSectionNames = nullptr;
-  // The array holds one and a half characters per byte of the file, which
-  // no list of its section names can exceed; its size is an int.
-  const double wanted = static_cast<double>(status.m_size) * 1.5;
-  const int count = wanted < 2147483648.0 ? static_cast<int>(wanted) : -1;
-  if (count >= 0) m_pSectionNames = new (std::nothrow) wchar_t[static_cast<size_t>(count)];
+  // One and a half characters per byte of the file, which no list of its
+  // section names can exceed, but no more than the most that is read: a
+  // large file needs no larger array.
+  const double wanted = std::min(static_cast<double>(status.m_size) * 1.5, static_cast<double>(kSectionNamesLimit));
+  const auto capacity = static_cast<DWORD>(wanted);
+  m_pSectionNames = new (std::nothrow) wchar_t[capacity];
   if (m_pSectionNames == nullptr) {
     // The size shown is the file's size and a fifth, in 64 bits so that no
     // file is too large to report.
@@ -69,7 +70,6 @@ bool CIniFile::Load() {
     return !m_mapSections.IsEmpty();
   }
 
-  const DWORD capacity = static_cast<DWORD>(std::min(kSectionNamesLimit, count));
   // One version of the file for every call below, however long the load
   // takes and whoever replaces the file meanwhile.
   const zeqx::ProfileSnapshot snapshot;

@@ -3,7 +3,7 @@
 zeqx_packages="cmake ninja-build g++ pkg-config libpugixml-dev libsqlite3-dev sqlite3 \
 libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils python3 locales \
 libzip-dev zipcmp zipmerge ziptool libxlsxwriter-dev python3-openpyxl python3-docx \
-libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils fonts-wqy-zenhei"
+libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils fonts-wqy-zenhei clang libclang-rt-14-dev"
 
 zeqx_install_deps() {
   local missing=""

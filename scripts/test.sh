@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test twice: a plain build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then gives each fuzz
+# harness a short run. Installs what it needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/deps.sh"
@@ -23,3 +24,5 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 # install test sees that layout too.
 run_suite "$here/build/sanitize" -DZEQX_SANITIZE=ON -DZEQX_BUILD_BENCH=OFF \
   -DCMAKE_INSTALL_LIBDIR="lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)"
+echo "== fuzz harnesses, short pass"
+"$here/scripts/fuzz.sh" 20

@@ -3,6 +3,7 @@
 // native (UTF-8 bytes, '/' separated).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
@@ -15,8 +16,13 @@
 
 namespace zeqx {
 
-// False when the file cannot be opened or read.
-ZEQX_PLATFORM_API bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads the file, as long as it was when opened, into one buffer of its
+// size. False, with errno set and bytes as they were, when it cannot be
+// opened or read (EISDIR for what is not a regular file), when it is longer
+// than limit bytes (EFBIG, before anything is allocated), or when its
+// buffer cannot be had (ENOMEM). A reader of files that outside programs
+// write gives the limit its format documents.
+ZEQX_PLATFORM_API bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX);
 
 // The native form (UTF-8 bytes) of a wide path; NULL gives the empty path.
 ZEQX_PLATFORM_API std::string NativePath(const wchar_t* path);

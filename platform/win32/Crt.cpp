@@ -1,16 +1,21 @@
-// The Windows C runtime's wide helpers over glibc: format translation,
-// bounded formatting that always terminates, number reading and case maps.
+// The Windows C runtime's wide helpers over glibc: the Windows wide format
+// rules, bounded formatting that always terminates, number reading and case maps.
 #include "platform/win32/Crt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <fcntl.h>
 #include <locale.h>
+#include <string_view>
+#include <sys/types.h>
 #include <sys/stat.h>
 
 #include "platform/base/Locale.h"
@@ -34,70 +39,208 @@ class ScopedCLocale {
   locale_t m_old;
 };
 
-bool IsConversion(wchar_t c) {
-  return std::wcschr(L"diouxXeEfFgGaAcCsSpn%", c) != nullptr && c != 0;
+// The result of a format is refused beyond this many characters: a width
+// or precision taken from outside input must not exhaust memory.
+constexpr size_t kMaxFormatted = size_t{1} << 26;
+
+// One conversion of a Windows wide format, as parsed.
+struct Spec {
+  std::wstring flags;
+  int width = -1;      // -1: none
+  int precision = -1;  // -1: none
+  enum class Size { Default, Char, Short, Long, LongLong, Pointer, IntMax, PtrDiff, LongDouble } size = Size::Default;
+  bool narrow = false;  // h on s/c, or S/C without l or w
+  wchar_t conversion = 0;
+};
+
+// Appends count copies of c, or false when the result would grow past the bound.
+bool Pad(std::wstring& out, size_t count, wchar_t c) {
+  if (out.size() + count > kMaxFormatted) return false;
+  out.append(count, c);
+  return true;
 }
 
-// Rewrites a Windows wide format for glibc. Returns the format to use: the
-// original when nothing needs to change, else scratch.
-const wchar_t* TranslateFormat(const wchar_t* format, std::wstring& scratch) {
-  bool needed = false;
-  for (const wchar_t* p = format; *p; ++p) {
-    if (*p != L'%') continue;
-    const wchar_t* q = p + 1;
-    while (*q && !IsConversion(*q) && *q != L'I') ++q;
-    if (*q == L's' || *q == L'c' || *q == L'S' || *q == L'C' || *q == L'I') {
-      needed = true;
+// Text placed in its field: cut to the precision, padded to the width.
+bool PutText(std::wstring& out, const Spec& spec, std::wstring_view text) {
+  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) text = text.substr(0, spec.precision);
+  const size_t pad = spec.width > 0 && text.size() < static_cast<size_t>(spec.width) ? spec.width - text.size() : 0;
+  const bool left = spec.flags.find(L'-') != std::wstring::npos;
+  if (!left && !Pad(out, pad, L' ')) return false;
+  if (out.size() + text.size() > kMaxFormatted) return false;
+  out += text;
+  return left ? Pad(out, pad, L' ') : true;
+}
+
+// A character that is no Unicode scalar value shows as U+FFFD, as the text
+// codec does for bytes that are not text.
+wchar_t Scalar(wint_t c) {
+  const auto v = static_cast<unsigned long>(c);
+  return v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) ? L'\xFFFD' : static_cast<wchar_t>(v);
+}
+
+// A number through glibc, one conversion at a time: the buffer is sized from
+// the field, so it always fits.
+template <class T>
+bool PutNumber(std::wstring& out, const Spec& spec, const wchar_t* length, T value) {
+  std::wstring format = L"%" + spec.flags;
+  if (spec.width >= 0) format += std::to_wstring(spec.width);
+  if (spec.precision >= 0) format += L"." + std::to_wstring(spec.precision);
+  format += length;
+  format += spec.conversion;
+  const size_t room = static_cast<size_t>(spec.width > 0 ? spec.width : 0) +
+                      static_cast<size_t>(spec.precision > 0 ? spec.precision : 0) + 5000;  // %Lf of LDBL_MAX
+  if (out.size() + room > kMaxFormatted) return false;
+  const size_t at = out.size();
+  out.resize(at + room);
+  const int n = std::swprintf(out.data() + at, room, format.c_str(), value);
+  out.resize(n < 0 ? at : at + static_cast<size_t>(n));
+  return n >= 0;
+}
+
+bool PutSigned(std::wstring& out, const Spec& spec, va_list& args) {
+  switch (spec.size) {
+    case Spec::Size::LongLong: return PutNumber(out, spec, L"ll", va_arg(args, long long));
+    case Spec::Size::Long: return PutNumber(out, spec, L"l", va_arg(args, long));
+    case Spec::Size::Pointer: return PutNumber(out, spec, L"z", va_arg(args, ssize_t));
+    case Spec::Size::IntMax: return PutNumber(out, spec, L"j", va_arg(args, intmax_t));
+    case Spec::Size::PtrDiff: return PutNumber(out, spec, L"t", va_arg(args, ptrdiff_t));
+    case Spec::Size::Short: return PutNumber(out, spec, L"h", va_arg(args, int));
+    case Spec::Size::Char: return PutNumber(out, spec, L"hh", va_arg(args, int));
+    default: return PutNumber(out, spec, L"", va_arg(args, int));
+  }
+}
+
+bool PutUnsigned(std::wstring& out, const Spec& spec, va_list& args) {
+  switch (spec.size) {
+    case Spec::Size::LongLong: return PutNumber(out, spec, L"ll", va_arg(args, unsigned long long));
+    case Spec::Size::Long: return PutNumber(out, spec, L"l", va_arg(args, unsigned long));
+    case Spec::Size::Pointer: return PutNumber(out, spec, L"z", va_arg(args, size_t));
+    case Spec::Size::IntMax: return PutNumber(out, spec, L"j", va_arg(args, uintmax_t));
+    case Spec::Size::PtrDiff: return PutNumber(out, spec, L"t", va_arg(args, size_t));
+    case Spec::Size::Short: return PutNumber(out, spec, L"h", va_arg(args, unsigned int));
+    case Spec::Size::Char: return PutNumber(out, spec, L"hh", va_arg(args, unsigned int));
+    default: return PutNumber(out, spec, L"", va_arg(args, unsigned int));
+  }
+}
+
+// Reads flags, width, precision and length at p (just past the '%'); the
+// conversion character is left in spec.conversion (0 at the end of the
+// format). A '*' takes its value from the arguments, as printf does.
+const wchar_t* ParseSpec(const wchar_t* p, Spec& spec, va_list& args) {
+  while (*p && std::wcschr(L"-+ #0", *p)) spec.flags += *p++;
+  // Whether a number stands at p; a '*' takes it from the arguments.
+  auto number = [&](int& into) {
+    if (*p == L'*') {
+      into = va_arg(args, int);
+      ++p;
+      return true;
+    }
+    if (*p < L'0' || *p > L'9') return false;
+    long long v = 0;
+    while (*p >= L'0' && *p <= L'9') v = std::min<long long>(v * 10 + (*p++ - L'0'), INT_MAX);
+    into = static_cast<int>(v);
+    return true;
+  };
+  int width = 0;
+  if (number(width)) {
+    if (width < 0) {  // a negative '*' width left-justifies
+      spec.flags += L'-';
+      width = width == INT_MIN ? INT_MAX : -width;
+    }
+    spec.width = width;
+  }
+  if (*p == L'.') {
+    ++p;
+    int precision = 0;
+    number(precision);
+    spec.precision = precision < 0 ? -1 : precision;  // a negative '*' precision is none
+  }
+  bool wide = false;
+  for (;;) {
+    if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+      spec.size = Spec::Size::LongLong;
+      p += 3;
+    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+      p += 3;
+    } else if (*p == L'I' || *p == L'z') {
+      spec.size = Spec::Size::Pointer;
+      ++p;
+    } else if (*p == L'h') {
+      spec.size = spec.size == Spec::Size::Short ? Spec::Size::Char : Spec::Size::Short;
+      spec.narrow = true;
+      ++p;
+    } else if (*p == L'l') {
+      spec.size = spec.size == Spec::Size::Long ? Spec::Size::LongLong : Spec::Size::Long;
+      wide = true;
+      ++p;
+    } else if (*p == L'w') {
+      wide = true;
+      ++p;
+    } else if (*p == L'q') {
+      spec.size = Spec::Size::LongLong;
+      ++p;
+    } else if (*p == L'L') {
+      spec.size = Spec::Size::LongDouble;
+      ++p;
+    } else if (*p == L'j') {
+      spec.size = Spec::Size::IntMax;
+      ++p;
+    } else if (*p == L't') {
+      spec.size = Spec::Size::PtrDiff;
+      ++p;
+    } else {
       break;
     }
-    if (*q == L'%') p = q;
-    if (!*q) break;
   }
-  if (!needed) return format;
+  spec.conversion = *p;
+  // Windows: %S and %C are the other width of %s and %c; l and w mean wide.
+  if (*p == L'S' || *p == L'C') spec.narrow = !wide;
+  else if (wide) spec.narrow = false;
+  return *p ? p + 1 : p;
+}
 
-  scratch.clear();
-  for (const wchar_t* p = format; *p;) {
-    if (*p != L'%') {
-      scratch += *p++;
-      continue;
-    }
-    scratch += *p++;  // '%'
-    // Flags, width, precision: copied as they are.
-    while (*p && std::wcschr(L"-+ #0123456789.*", *p)) scratch += *p++;
-    // Length modifiers, with the Windows I64/I32/I spellings.
-    bool narrow = false, wide = false;
-    for (;;) {
-      if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-        scratch += L"ll";
-        p += 3;
-      } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
-        p += 3;
-      } else if (p[0] == L'I') {
-        scratch += L'z';
-        p += 1;
-      } else if (*p == L'h' && (p[1] == L's' || p[1] == L'c' || p[1] == L'S' || p[1] == L'C')) {
-        narrow = true;
-        ++p;
-      } else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c' || p[1] == L'S' || p[1] == L'C')) {
-        wide = true;
-        ++p;
-      } else if (*p && std::wcschr(L"hlLqjzt", *p)) {
-        scratch += *p++;
-      } else {
-        break;
+// One conversion appended to out; false when the result grows past the bound.
+bool PutConversion(std::wstring& out, const Spec& spec, va_list& args) {
+  switch (spec.conversion) {
+    case L'd': case L'i': return PutSigned(out, spec, args);
+    case L'o': case L'u': case L'x': case L'X': return PutUnsigned(out, spec, args);
+    case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
+      return spec.size == Spec::Size::LongDouble ? PutNumber(out, spec, L"L", va_arg(args, long double))
+                                                 : PutNumber(out, spec, L"", va_arg(args, double));
+    case L'p': return PutNumber(out, spec, L"", va_arg(args, void*));
+    case L'c': case L'C': {
+      if (spec.narrow) {
+        const char byte = static_cast<char>(va_arg(args, int));
+        return PutText(out, spec, zeqx::Utf8ToWide(std::string_view(&byte, 1)));
       }
+      const wchar_t c = Scalar(va_arg(args, wint_t));
+      return PutText(out, spec, std::wstring_view(&c, 1));
     }
-    if (!*p) break;
-    const wchar_t conv = *p++;
-    switch (conv) {
-      case L's': scratch += narrow ? L"s" : L"ls"; break;
-      case L'S': scratch += wide ? L"ls" : L"s"; break;
-      case L'c': scratch += narrow ? L"c" : L"lc"; break;
-      case L'C': scratch += wide ? L"lc" : L"c"; break;
-      default: scratch += conv; break;
+    case L's': case L'S': {
+      if (spec.narrow) {
+        const char* text = va_arg(args, const char*);
+        if (text == nullptr) return PutText(out, spec, L"(null)");
+        // A precision counts bytes of narrow text, as in C; what is not
+        // UTF-8 shows as U+FFFD instead of failing the whole format.
+        const size_t bytes = spec.precision >= 0 ? strnlen(text, spec.precision) : std::strlen(text);
+        Spec whole = spec;
+        whole.precision = -1;
+        return PutText(out, whole, zeqx::Utf8ToWide(std::string_view(text, bytes)));
+      }
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      if (text == nullptr) return PutText(out, spec, L"(null)");
+      return PutText(out, spec, spec.precision >= 0 ? std::wstring_view(text, wcsnlen(text, spec.precision))
+                                                    : std::wstring_view(text));
     }
+    case L'n':
+      // Writing through an argument pointer is refused, as Windows does by
+      // default: a format from outside must not store into memory.
+      (void)va_arg(args, void*);
+      return true;
+    case L'%': return PutText(out, Spec{}, L"%");
+    default:  // not a conversion: shown as written
+      return PutText(out, Spec{}, std::wstring(1, L'%') + spec.flags + std::wstring(1, spec.conversion));
   }
-  return scratch.c_str();
 }
 
 }  // namespace
@@ -105,51 +248,40 @@ const wchar_t* TranslateFormat(const wchar_t* format, std::wstring& scratch) {
 namespace zeqx {
 
 bool FormatWide(std::wstring& out, const wchar_t* format, va_list args) {
-  std::wstring scratch;
-  const wchar_t* fmt = TranslateFormat(format, scratch);
+  out.clear();
+  if (format == nullptr) return true;
   const ScopedCLocale c;
-  // glibc cannot tell how long a wide result would be, so grow until it
-  // fits; an encoding error fails at every size, hence the bound.
-  size_t size = 256;
-  for (;;) {
-    out.resize(size);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vswprintf(out.data(), size, fmt, copy);
-    va_end(copy);
-    if (n >= 0) {
-      out.resize(static_cast<size_t>(n));
-      return true;
-    }
-    if (size >= (size_t{1} << 26)) {
-      out.clear();
-      return false;
-    }
-    size *= 4;
+  va_list copy;
+  va_copy(copy, args);
+  bool fits = true;
+  for (const wchar_t* p = format; *p && fits;) {
+    const wchar_t* text = p;
+    while (*p && *p != L'%') ++p;
+    fits = out.size() + (p - text) <= kMaxFormatted;
+    if (!fits) break;
+    out.append(text, p);
+    if (!*p) break;
+    Spec spec;
+    p = ParseSpec(p + 1, spec, copy);
+    if (spec.conversion == 0) break;  // a lone '%' at the end shows nothing
+    fits = PutConversion(out, spec, copy);
   }
+  va_end(copy);
+  if (!fits) out.clear();
+  return fits;
 }
 
 }  // namespace zeqx
 
 int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args) {
   if (count == 0 || buffer == nullptr) return -1;
-  std::wstring scratch;
-  const wchar_t* fmt = TranslateFormat(format, scratch);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = [&] {
-    const ScopedCLocale c;
-    return std::vswprintf(buffer, count, fmt, copy);
-  }();
-  va_end(copy);
-  if (n >= 0) return n;
-  // Did not fit (or could not be encoded): keep the prefix that fits.
   std::wstring whole;
-  zeqx::FormatWide(whole, format, args);
+  const bool complete = zeqx::FormatWide(whole, format, args);
   const size_t keep = whole.size() < count - 1 ? whole.size() : count - 1;
   whole.copy(buffer, keep);
   buffer[keep] = L'\0';
-  return -1;
+  // Did not fit: the prefix that fits stays, terminated.
+  return complete && whole.size() < count ? static_cast<int>(whole.size()) : -1;
 }
 
 int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...) {

@@ -3,7 +3,7 @@
 //
 // Formats follow the Windows wide printf family: "%s" and "%c" take wide
 // arguments, "%S" and "%C" narrow ones, "%I64d" a 64-bit integer. Every
-// formatting entry point here translates such a format for glibc first.
+// formatting entry point here follows those rules, not glibc's.
 // Unlike Windows, a truncated result is always terminated, and numbers are
 // formatted in the "C" locale whatever the process locale is, as _wtof
 // reads them.
@@ -43,8 +43,11 @@ ZEQX_PLATFORM_API int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count
 
 namespace zeqx {
 
-// Formats with the Windows rules into out (replacing its contents); the
-// result is always whole. Returns false only on an encoding error.
+// Formats with the Windows rules into out (replacing its contents): "%s"
+// and "%c" take wide arguments, "%S" and "%C" narrow (UTF-8) ones, and a
+// byte or character that is not text shows as U+FFFD, so every argument
+// is converted. "%n" stores nothing. Returns false, with out empty, only
+// when the result would pass 2^26 characters.
 ZEQX_PLATFORM_API bool FormatWide(std::wstring& out, const wchar_t* format, va_list args);
 
 }  // namespace zeqx

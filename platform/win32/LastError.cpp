@@ -21,7 +21,7 @@ LONG Win32ErrorFromErrno(int error, LONG otherwise) {
     case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return otherwise;
   }
 }
@@ -34,6 +34,7 @@ std::string Win32ErrorText(DWORD error) {
     case ERROR_ACCESS_DENIED: return "access is denied";
     case ERROR_INVALID_HANDLE: return "the handle is invalid";
     case ERROR_INVALID_DATA: return "the data is invalid";
+    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory resources are available";
     case ERROR_OUTOFMEMORY: return "not enough memory";
     case ERROR_WRITE_FAULT: return "the system cannot write to the device";
     case ERROR_INVALID_PARAMETER: return "the parameter is incorrect";
@@ -56,6 +57,12 @@ void ReportFailure(DWORD error, const std::string& line) {
     if (text[i] == '\n' || text[i] == '\r') text[i] = ' ';
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
+}
+
+// Builds no text: it reports that memory ran out.
+void ReportOutOfMemory(const char* what) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (what) std::fprintf(stderr, "ZeQx: %s ran out of memory\n", what);
 }
 
 }  // namespace zeqx

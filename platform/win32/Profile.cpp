@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cwchar>
 #include <deque>
 #include <iterator>
@@ -191,7 +192,7 @@ std::string Serialize(IniDoc& doc) {
 struct CachedFile {
   std::string path;  // the file system's spelling of the caller's path
   FileStamp stamp;
-  std::shared_ptr<const IniDoc> doc;
+  std::shared_ptr<const IniDoc> doc;  // null while the file at stamp is too large to read
 };
 
 // The files a thread's ProfileSnapshot has read, by the caller's path,
@@ -221,11 +222,12 @@ struct Cache {
 
   // Keeps doc as the version that the thread's snapshot sees of key.
   void Pin(const std::shared_ptr<const IniDoc>& doc) {
-    if (t_snapshot.depth > 0) t_snapshot.docs[key] = doc;
+    if (t_snapshot.depth > 0 && doc) t_snapshot.docs[key] = doc;
   }
 
-  // The file as it now is, or null when it is missing or unreadable. Valid
-  // while the mutex is held.
+  // The file as it now is, or null when it is missing or unreadable (the
+  // last error then says why, unless it is missing). Valid while the mutex
+  // is held.
   const IniDoc* Open(LPCWSTR fileName) {
     if (!fileName || !*fileName) return nullptr;
     key.assign(fileName);
@@ -240,13 +242,25 @@ struct Cache {
     FileStamp stamp;
     if (!zeqx::GetFileStamp(path, stamp) || !stamp.exists) return nullptr;
     if (known && it->second.stamp == stamp) {
+      if (!it->second.doc) SetLastError(ERROR_FILE_TOO_LARGE);
       Pin(it->second.doc);
       return it->second.doc.get();
     }
     // A change between the stamp and the read only makes the next call read
     // the file again.
     std::string bytes;
-    if (!zeqx::ReadWholeFile(path, bytes)) return nullptr;
+    if (!zeqx::ReadWholeFile(path, bytes, zeqx::kMaxProfileFileBytes)) {
+      const int error = errno;
+      if (error == ENOMEM) throw std::bad_alloc();  // the entry point reports it
+      SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_CANTREAD));
+      if (error == EFBIG) {
+        // Said once for each state of the file: a host looks up many keys.
+        std::fprintf(stderr, "ZeQx profile: %s is larger than %zu MB; it reads as a missing file\n", path.c_str(),
+                     zeqx::kMaxProfileFileBytes >> 20);
+        Put(fileName, path, stamp, nullptr);
+      }
+      return nullptr;
+    }
     std::shared_ptr<const IniDoc> doc = Parse(bytes);
     const IniDoc* read = doc.get();
     Put(fileName, path, stamp, std::move(doc));
@@ -261,11 +275,19 @@ Cache& Files() {
 }
 
 // Runs read(document or null, scratch for names) under the cache's lock.
-template <class Read>
-DWORD WithFile(LPCWSTR fileName, Read read) {
-  Cache& cache = Files();
-  std::lock_guard<std::mutex> guard(cache.mutex);
-  return read(cache.Open(fileName), cache.folded);
+// A read that runs out of memory gives failed and an empty buffer, and
+// says so on stderr under the name of function.
+template <class Result, class Read>
+Result WithFile(const char* function, Result failed, LPCWSTR fileName, LPWSTR buffer, DWORD size, Read read) {
+  Result result = failed;
+  const bool done = zeqx::FailOnOutOfMemory(false, function, [&] {
+    Cache& cache = Files();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    result = read(cache.Open(fileName), cache.folded);
+    return true;
+  });
+  if (!done && buffer && size) buffer[0] = L'\0';
+  return result;
 }
 
 DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
@@ -388,59 +410,9 @@ bool Edit(IniDoc& doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
-                               LPCWSTR fileName) {
-  if (!section) return GetPrivateProfileSectionNamesW(buffer, size, fileName);
-  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
-    if (!key) {
-      const Section* s = doc ? doc->FindSection(section, scratch) : nullptr;
-      const auto keyAt = [&](size_t i) { return doc->entries[s->firstEntry + i].key; };
-      return CopyList(s ? s->entryEnd - s->firstEntry : 0, keyAt, buffer, size);
-    }
-    if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
-      return CopyText(e->value, buffer, size);
-    std::wstring_view fallback = defaultValue ? defaultValue : L"";
-    fallback = zeqx::TrimRight(fallback);
-    return CopyText(fallback, buffer, size);
-  });
-}
-
-DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  return WithFile(fileName, [&](const IniDoc* doc, std::wstring&) {
-    const auto nameAt = [&](size_t i) { return doc->sections[i].name; };
-    return CopyList(doc ? doc->sections.size() : 0, nameAt, buffer, size);
-  });
-}
-
-DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
-    const Section* s = doc && section ? doc->FindSection(section, scratch) : nullptr;
-    std::vector<std::wstring> lines;
-    for (size_t i = s ? s->firstEntry : 0; s && i < s->entryEnd; ++i) {
-      // key=value as the file has it: the value keeps its quotes.
-      const Entry& e = doc->entries[i];
-      const std::wstring_view t = Trim(doc->lines[e.line].text);
-      const size_t eq = t.find(L'=');
-      lines.emplace_back(e.key);
-      if (eq != std::wstring_view::npos) lines.back().append(L"=").append(Trim(t.substr(eq + 1)));
-    }
-    const auto lineAt = [&](size_t i) -> std::wstring_view { return lines[i]; };
-    return CopyList(lines.size(), lineAt, buffer, size);
-  });
-}
-
-UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
-  return WithFile(fileName, [&](const IniDoc* doc, std::wstring& scratch) {
-    const Entry* e = doc && section && key ? doc->FindEntry(section, key, scratch) : nullptr;
-    return !e || e->value.empty() ? static_cast<UINT>(defaultValue) : ParseInt(e->value);
-  });
-}
-
-BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+// WritePrivateProfileStringW without its guard against running out of
+// memory.
+BOOL WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
   const std::string path = zeqx::NativePath(fileName);
   if (path.empty()) return FALSE;
   // The flush: every write is on disk before it returns, so there is
@@ -459,7 +431,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   FileStamp stamp;
   if (!zeqx::GetFileStamp(path, stamp)) return FALSE;
   std::string bytes;
-  if (stamp.exists && !zeqx::ReadWholeFile(path, bytes)) return FALSE;
+  if (stamp.exists && !zeqx::ReadWholeFile(path, bytes, zeqx::kMaxProfileFileBytes)) {
+    SetLastError(zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD));
+    return FALSE;
+  }
   std::shared_ptr<IniDoc> doc = Parse(bytes);
   // Bytes that are not text in the file's encoding would come back changed
   // (as '?' or U+FFFD) in lines the write never touched.
@@ -479,6 +454,62 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     cache.Put(fileName, path, stamp, std::move(doc));
   }
   return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
+  if (!section) return GetPrivateProfileSectionNamesW(buffer, size, fileName);
+  return WithFile("GetPrivateProfileStringW", DWORD{0}, fileName, buffer, size, [&](const IniDoc* doc, std::wstring& scratch) {
+    if (!key) {
+      const Section* s = doc ? doc->FindSection(section, scratch) : nullptr;
+      const auto keyAt = [&](size_t i) { return doc->entries[s->firstEntry + i].key; };
+      return CopyList(s ? s->entryEnd - s->firstEntry : 0, keyAt, buffer, size);
+    }
+    if (const Entry* e = doc ? doc->FindEntry(section, key, scratch) : nullptr)
+      return CopyText(e->value, buffer, size);
+    std::wstring_view fallback = defaultValue ? defaultValue : L"";
+    fallback = zeqx::TrimRight(fallback);
+    return CopyText(fallback, buffer, size);
+  });
+}
+
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+  return WithFile("GetPrivateProfileSectionNamesW", DWORD{0}, fileName, buffer, size, [&](const IniDoc* doc, std::wstring&) {
+    const auto nameAt = [&](size_t i) { return doc->sections[i].name; };
+    return CopyList(doc ? doc->sections.size() : 0, nameAt, buffer, size);
+  });
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+  return WithFile("GetPrivateProfileSectionW", DWORD{0}, fileName, buffer, size, [&](const IniDoc* doc, std::wstring& scratch) {
+    const Section* s = doc && section ? doc->FindSection(section, scratch) : nullptr;
+    std::vector<std::wstring> lines;
+    for (size_t i = s ? s->firstEntry : 0; s && i < s->entryEnd; ++i) {
+      // key=value as the file has it: the value keeps its quotes.
+      const Entry& e = doc->entries[i];
+      const std::wstring_view t = Trim(doc->lines[e.line].text);
+      const size_t eq = t.find(L'=');
+      lines.emplace_back(e.key);
+      if (eq != std::wstring_view::npos) lines.back().append(L"=").append(Trim(t.substr(eq + 1)));
+    }
+    const auto lineAt = [&](size_t i) -> std::wstring_view { return lines[i]; };
+    return CopyList(lines.size(), lineAt, buffer, size);
+  });
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+  return WithFile("GetPrivateProfileIntW", static_cast<UINT>(defaultValue), fileName, nullptr, 0, [&](const IniDoc* doc, std::wstring& scratch) -> UINT {
+    const Entry* e = doc && section && key ? doc->FindEntry(section, key, scratch) : nullptr;
+    return !e || e->value.empty() ? static_cast<UINT>(defaultValue) : ParseInt(e->value);
+  });
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+  return zeqx::FailOnOutOfMemory(FALSE, nullptr, [&]() -> BOOL { return WriteProfileString(section, key, value, fileName); });
 }
 
 }  // extern "C"

@@ -7,10 +7,23 @@
 // are read; a write keeps the file's encoding, comments and order, and
 // replaces the file atomically. Parsed files are cached by path and
 // modification time.
+//
+// A file longer than kMaxProfileFileBytes (256 MB, far beyond what Windows'
+// own profile functions take) is refused: reads answer as for a missing file
+// with the last error ERROR_FILE_TOO_LARGE (and one line on stderr for each
+// state of the file), and writes fail with it. A read that runs out of
+// memory answers as empty with ERROR_NOT_ENOUGH_MEMORY and a line on stderr;
+// a write fails with that error.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/PlatformApi.h"
 #include "platform/win32/WinTypes.h"
+
+namespace zeqx {
+constexpr size_t kMaxProfileFileBytes = size_t{256} << 20;
+}  // namespace zeqx
 
 extern "C" {
 ZEQX_PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,

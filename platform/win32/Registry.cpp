@@ -47,7 +47,8 @@ struct OpenKey {
 
 struct CachedHive {
   FileStamp stamp;
-  std::shared_ptr<const Hive> hive;  // null while the file at stamp does not parse
+  std::shared_ptr<const Hive> hive;  // null while the file at stamp cannot be used
+  LONG error = ERROR_SUCCESS;        // why not: ERROR_BADDB or ERROR_FILE_TOO_LARGE
 };
 
 struct State {
@@ -122,14 +123,30 @@ HKEY NewHandle(State& state, std::vector<Branch> branches) {
   return reinterpret_cast<HKEY>(open);
 }
 
-// Parses the file as it is at stamp into hive. A hive that does not parse
-// is reported once for each state of its file. For a change, a hive whose
+// Remembers that the file at stamp cannot be used, and says why once for
+// each state of the file.
+LONG Refuse(State& state, const std::string& file, const FileStamp& stamp, LONG error, const std::string& why) {
+  CachedHive& cached = state.cache[file];
+  if (cached.hive || cached.stamp != stamp || cached.error != error)
+    std::fprintf(stderr, "ZeQx registry: %s %s; it is left as it is and changes to it are refused\n", file.c_str(),
+                 why.c_str());
+  cached = CachedHive{stamp, nullptr, error};
+  return error;
+}
+
+// Parses the file as it is at stamp into hive. For a change, a hive whose
 // bytes are not text in its encoding is refused as well: written again, its
 // other names and values would come back with '?' or U+FFFD in them.
 LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hive& hive, bool forChange = false) {
   if (!stamp.exists) return ERROR_SUCCESS;
   std::string bytes;
-  if (!zeqx::ReadWholeFile(file, bytes)) return errno == ENOENT ? ERROR_SUCCESS : zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD);
+  if (!zeqx::ReadWholeFile(file, bytes, zeqx::kMaxHiveFileBytes)) {
+    if (errno == ENOENT) return ERROR_SUCCESS;
+    if (errno == EFBIG)
+      return Refuse(state, file, stamp, ERROR_FILE_TOO_LARGE,
+                    "is larger than " + std::to_string(zeqx::kMaxHiveFileBytes >> 20) + " MB");
+    return zeqx::Win32ErrorFromErrno(errno, ERROR_CANTREAD);
+  }
   std::string error;
   const std::wstring text = zeqx::DecodeText(bytes, &hive.encoding);
   if (zeqx::reg::ParseHive(text, hive, error)) {
@@ -138,13 +155,7 @@ LONG ReadHive(State& state, const std::string& file, const FileStamp& stamp, Hiv
                  file.c_str());
     return ERROR_BADDB;
   }
-  CachedHive& cached = state.cache[file];
-  if (cached.hive || cached.stamp != stamp)
-    std::fprintf(stderr, "ZeQx registry: %s does not parse (%s); it is left as it is and changes to it are refused\n",
-                 file.c_str(), error.c_str());
-  cached.stamp = stamp;
-  cached.hive.reset();
-  return ERROR_BADDB;
+  return Refuse(state, file, stamp, ERROR_BADDB, "does not parse (" + error + ")");
 }
 
 // The hive of a branch as its file now is, parsed again only when the file
@@ -154,12 +165,12 @@ LONG Load(State& state, const Branch& branch, std::shared_ptr<const Hive>& hive,
   const auto it = state.cache.find(branch.file);
   if (it != state.cache.end() && it->second.stamp == stamp) {
     hive = it->second.hive;
-    return hive ? ERROR_SUCCESS : ERROR_BADDB;
+    return hive ? ERROR_SUCCESS : it->second.error;
   }
   auto fresh = std::make_shared<Hive>(RootName(branch.hive));
   const LONG result = ReadHive(state, branch.file, stamp, *fresh);
   if (result != ERROR_SUCCESS) return result;
-  state.cache[branch.file] = CachedHive{stamp, fresh};
+  state.cache[branch.file] = CachedHive{stamp, fresh, ERROR_SUCCESS};
   hive = fresh;
   return ERROR_SUCCESS;
 }
@@ -255,7 +266,7 @@ LONG Change(State& state, const Branch& branch, const std::function<LONG(Hive&, 
     if (const int error = zeqx::WriteFileSafely(branch.file, bytes, mode)) return zeqx::Win32ErrorFromErrno(error, ERROR_CANTWRITE);
     if (!zeqx::GetFileStamp(branch.file, stamp)) stamp = FileStamp();
   }
-  state.cache[branch.file] = CachedHive{stamp, hive};
+  state.cache[branch.file] = CachedHive{stamp, hive, ERROR_SUCCESS};
   return result;
 }
 
@@ -278,18 +289,21 @@ bool HeldElsewhere(const View& view, const std::function<bool(const Key&)>& hold
 }
 
 // Runs body under the registry's lock with the state, the branches that key
-// names, and the names of subKey.
+// names, and the names of subKey. Running out of memory fails the call,
+// which every call reports, and leaves the hives as they were.
 template <typename Body>
 LONG AtPath(HKEY key, LPCWSTR subKey, Body body) {
-  State& state = Global();
-  std::lock_guard<std::mutex> guard(state.mutex);
-  std::vector<Branch> branches;
-  if (!Resolve(state, key, branches)) return ERROR_INVALID_HANDLE;
-  std::vector<std::wstring> path;
-  const LONG status = SplitPath(subKey, path);
-  if (status != ERROR_SUCCESS) return status;
-  if (branches.front().path.size() + path.size() > zeqx::reg::kMaxDepth) return ERROR_INVALID_PARAMETER;
-  return body(state, branches, path);
+  return zeqx::FailOnOutOfMemory(LONG{ERROR_NOT_ENOUGH_MEMORY}, nullptr, [&]() -> LONG {
+    State& state = Global();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    std::vector<Branch> branches;
+    if (!Resolve(state, key, branches)) return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> path;
+    const LONG status = SplitPath(subKey, path);
+    if (status != ERROR_SUCCESS) return status;
+    if (branches.front().path.size() + path.size() > zeqx::reg::kMaxDepth) return ERROR_INVALID_PARAMETER;
+    return body(state, branches, path);
+  });
 }
 
 // The same for a call on the key itself, with the view of it as it now is.
@@ -386,9 +400,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
-  const std::wstring name = valueName ? valueName : L"";
+  const std::wstring_view name = valueName ? valueName : L"";
   if ((!data && dataSize) || name.size() > kMaxValueNameLength || HasLineBreak(name)) return ERROR_INVALID_PARAMETER;
-  const std::string bytes(reinterpret_cast<const char*>(data), dataSize);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), dataSize);
   return AtKey(key, [&](State& state, const std::vector<Branch>& branches, const View&) -> LONG {
     const Branch& target = branches.front();
     return Change(state, target, [&](Hive& hive, bool& changed) -> LONG {
@@ -401,7 +415,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
       }
       const Value* old = k->FindValue(name);
       if (!old || old->type != type || old->data != bytes) {
-        k->SetValue(name, type, bytes);
+        k->SetValue(std::wstring(name), type, std::string(bytes));
         changed = true;
       }
       return ERROR_SUCCESS;
@@ -449,7 +463,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD re
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-  const std::wstring name = valueName ? valueName : L"";
+  const std::wstring_view name = valueName ? valueName : L"";
   return AtKey(key, [&](State& state, const std::vector<Branch>& branches, const View& view) -> LONG {
     const Branch& target = branches.front();
     return Change(state, target, [&](Hive& hive, bool& changed) -> LONG {

@@ -12,13 +12,23 @@
 // Every change is written before the call returns: under an advisory lock
 // the hive is read again, changed, written to a temporary file and renamed
 // into place. Reads parse a hive again only when its file changed.
+//
+// A hive file longer than kMaxHiveFileBytes (256 MB; Windows' own hives are
+// far smaller) is refused: every call on it fails with ERROR_FILE_TOO_LARGE,
+// said once on stderr for each state of the file. A call that runs out of
+// memory fails with ERROR_NOT_ENOUGH_MEMORY and changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/PlatformApi.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinTypes.h"
+
+namespace zeqx {
+constexpr size_t kMaxHiveFileBytes = size_t{256} << 20;
+}  // namespace zeqx
 
 typedef struct HKEY__* HKEY;
 typedef HKEY* PHKEY;

@@ -106,11 +106,13 @@ BOOL CXTPPropExchangeXMLNode::OnBeforeExchange() {
 
 BOOL CXTPPropExchangeXMLNode::LoadFromFile(const wchar_t* lpszPath) {
   if (!m_bRoot || !lpszPath) return FALSE;
-  auto doc = std::make_shared<Document>();
-  if (!doc->Load(zeqx::WideToUtf8(lpszPath))) return FALSE;
-  m_doc = std::move(doc);
-  m_element = nullptr;
-  return TRUE;
+  return zeqx::FailOnOutOfMemory(FALSE, nullptr, [&]() -> BOOL {
+    auto doc = std::make_shared<Document>();
+    if (!doc->Load(zeqx::WideToUtf8(lpszPath))) return FALSE;
+    m_doc = std::move(doc);
+    m_element = nullptr;
+    return TRUE;
+  });
 }
 
 BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatted) {
@@ -118,12 +120,14 @@ BOOL CXTPPropExchangeXMLNode::SaveToFile(const wchar_t* lpszPath, BOOL bFormatte
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  // A read-only file is refused, never replaced, as Windows refuses it.
-  if (const int error = zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE))) {
-    SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
-    return FALSE;
-  }
-  return TRUE;
+  return zeqx::FailOnOutOfMemory(FALSE, nullptr, [&]() -> BOOL {
+    // A read-only file is refused, never replaced, as Windows refuses it.
+    if (const int error = zeqx::WriteFileSafely(zeqx::WideToUtf8(lpszPath), m_doc->Serialize(bFormatted != FALSE))) {
+      SetLastError(zeqx::Win32ErrorFromErrno(error, ERROR_WRITE_FAULT));
+      return FALSE;
+    }
+    return TRUE;
+  });
 }
 
 XTPXML::IXMLDOMNodePtr CXTPPropExchangeXMLNode::GetSectionNode() {

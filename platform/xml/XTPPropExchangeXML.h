@@ -13,6 +13,11 @@
 //   document, also when called on a child's section, as UTF-8 with a
 //   declaration, indented when its flag is TRUE, to a temporary file that
 //   then replaces the target.
+// - Limits: a file longer than kMaxXmlFileBytes (512 MB) is not loaded
+//   (LoadFromFile fails with the last error ERROR_FILE_TOO_LARGE). A document whose nodes nest more than kMaxIndentedDepth
+//   levels is written one element to a line without indentation, so that
+//   its file stays linear in its size. Running out of memory fails
+//   LoadFromFile and SaveToFile with ERROR_NOT_ENOUGH_MEMORY.
 // - Sections: GetSection takes the first child element of that name. A
 //   storing section whose element is missing creates it when it is
 //   prepared (OnBeforeExchange), and only then, so asking for the same name
@@ -40,6 +45,7 @@
 //   is destroyed with its last one.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -53,7 +59,10 @@ struct xml_node_struct;
 }
 namespace zeqx::xml {
 class Document;
-}
+
+constexpr size_t kMaxXmlFileBytes = size_t{512} << 20;
+constexpr unsigned kMaxIndentedDepth = 100;
+}  // namespace zeqx::xml
 
 class ZEQX_PLATFORM_API CXTPPropExchangeXMLNode {
  public:

@@ -3,6 +3,7 @@
 #include "platform/xml/XmlDocument_p.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComObject.h"
+#include "platform/win32/LastError.h"
+#include "platform/xml/XTPPropExchangeXML.h"
 
 namespace zeqx::xml {
 namespace {
@@ -28,6 +31,26 @@ bool IsNameChar(wchar_t c) {
   const auto u = static_cast<char32_t>(c);
   return IsNameStart(c) || u == '-' || u == '.' || (u >= '0' && u <= '9') || u == 0xB7 ||
          (u >= 0x300 && u <= 0x36F) || (u >= 0x203F && u <= 0x2040);
+}
+
+// Whether some node lies more than limit levels below top, which indenting
+// would give more than limit indents: the output would grow with the
+// square of the depth.
+bool NestedDeeperThan(pugi::xml_node top, unsigned limit) {
+  unsigned depth = 0;  // of n below top
+  for (pugi::xml_node n = top; n;) {
+    if (n.first_child()) {
+      n = n.first_child();
+      if (++depth > limit) return true;
+      continue;
+    }
+    while (n != top && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    n = n == top ? pugi::xml_node() : n.next_sibling();
+  }
+  return false;
 }
 
 class StringWriter : public pugi::xml_writer {
@@ -207,10 +230,15 @@ bool Document::Load(const std::string& path) {
   // let it grow; other text, comments and instructions are kept as they are.
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxXmlFileBytes) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
   m_loadedSize = error ? 0 : static_cast<size_t>(size);
   const pugi::xml_parse_result result = doc.load_file(path.c_str(), pugi::parse_full, pugi::encoding_auto);
   if (result && (result.encoding != pugi::encoding_utf8 || ReadAsDeclared(path)) && RootElement()) return true;
   doc.reset();
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();  // the entry point reports it
   return false;
 }
 
@@ -225,7 +253,10 @@ bool Document::ReadAsDeclared(const std::string& path) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") return true;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (!ReadWholeFile(path, bytes, kMaxXmlFileBytes)) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // the entry point reports it
+    return false;
+  }
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return true;  // the BOM outweighs the declaration
   if (name == "gb2312" || name == "gbk" || name == "cp936" || name == "windows-936") {
     const std::string text = WideToUtf8(Cp936ToWide(bytes));
@@ -247,7 +278,9 @@ std::string Document::Serialize(bool formatted) {
   writer.out.reserve(m_loadedSize + m_loadedSize / 8);  // a changed file is about as long
   const unsigned flags = formatted ? pugi::format_indent : pugi::format_raw;
   for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
-    if (!IsRemovedStore(c)) c.print(writer, "  ", flags, pugi::encoding_utf8);
+    if (IsRemovedStore(c)) continue;
+    const char* indent = formatted && NestedDeeperThan(c, kMaxIndentedDepth) ? "" : "  ";
+    c.print(writer, indent, flags, pugi::encoding_utf8);
   }
   return std::move(writer.out);
 }

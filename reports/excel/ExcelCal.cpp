@@ -596,7 +596,9 @@ void CExcelCal::SetFontStyle(bool bold) {
 CString CExcelCal::GetFontStyle() {
   m_pRange = GetOperRange();
   const _com_ptr_t<Excel::Font> font = _com_dispatch_propget(m_pRange, M::Range::Font);
-  return TextOf(_com_dispatch_propget(font, M::Font::Name));
+  // The MFC conversion: a name that is no text (VT_NULL over differing
+  // fonts) raises COleException*, not _com_error.
+  return CString(_com_dispatch_propget(font, M::Font::Name));
 }
 
 long CExcelCal::GetFontSize() {

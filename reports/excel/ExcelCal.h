@@ -29,7 +29,7 @@
 namespace QX {
 
 // A rectangle of cells by two opposite corners, in any order.
-struct COperRangeForExcel {
+struct QXBASELIB_API COperRangeForExcel {
   long m_nStartRow;
   long m_nStartCol;
   long m_nEndRow;
@@ -37,7 +37,7 @@ struct COperRangeForExcel {
 };
 
 // One cell to write: its row, its column and its text.
-class CBlockForExcel {
+class QXBASELIB_API CBlockForExcel {
  public:
   CBlockForExcel() : m_nRow(0), m_nCol(0) {}
   CBlockForExcel(long row, long col, const wchar_t* text) : m_nRow(row), m_nCol(col), m_strText(text) {}
@@ -208,6 +208,9 @@ class QXBASELIB_API CExcelCal {
   void SetFontStyle(int size);
   void SetFontStyle(unsigned long color);
   void SetFontStyle(bool bold);
+  // The font name and size of the operation range. Where its cells differ
+  // Excel gives no value: the name then raises COleException* (the string
+  // conversion), the size _com_error.
   CString GetFontStyle();
   long GetFontSize();
   // The width of the whole column col (despite the name) and the height of

@@ -6,6 +6,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/com/ComServer.h"
+#include "platform/win32/Printer.h"
 #include "servers/excel/ExcelObjects.h"
 #include "servers/excel/WorkbookFiles.h"
 
@@ -399,11 +400,7 @@ class Application final : public ExcelObject {
     const auto [r, c] = it == book->activeCells.end() ? std::make_pair(1u, 1u) : it->second;
     return call.Return(Object(NewRange(m_app, book, &sheet, Rect{r, c, r, c})));
   }
-  // The printer of ZEQX_ACTIVE_PRINTER; the empty text there means none.
-  HRESULT GetActivePrinter(DispatchCall& call) {
-    const char* printer = std::getenv("ZEQX_ACTIVE_PRINTER");
-    return call.Return(printer ? Utf8ToWide(printer).c_str() : L"ZeQx Virtual Printer on Ne00:");
-  }
+  HRESULT GetActivePrinter(DispatchCall& call) { return call.Return(DefaultPrinterName().c_str()); }
   // Every workbook closes unsaved, and every object of this Excel refuses
   // what comes after.
   HRESULT Quit(DispatchCall&) {

@@ -477,6 +477,10 @@ class RangeObject final : public Target {
     if (HRESULT hr = GetRangeArg(call, 0, to); FAILED(hr)) return hr;
     if (to.book->closed) return Refuse(call, "The destination's workbook has been closed");
     if (m_rect.Area() > kMaxRows) return Refuse(call, "At most 1,048,576 cells can be copied at once");
+    // Excel pastes the whole rectangle or nothing.
+    if (uint64_t(to.rect.r1) + m_rect.r2 - m_rect.r1 > kMaxRows ||
+        uint64_t(to.rect.c1) + m_rect.c2 - m_rect.c1 > kMaxColumns)
+      return Refuse(call, "The copied cells do not fit on the sheet at the destination");
     m_sheet->CopyTo(m_rect, *to.sheet, to.rect.r1, to.rect.c1);
     return call.Return(true);
   }

@@ -83,6 +83,11 @@ std::string Css(const Style& s) {
   return css;
 }
 
+// A page holds every cell of each sheet's used rectangle, empty ones too,
+// so two cells far apart would make a page of billions of cells: beyond
+// this many the save is refused before anything is built.
+constexpr uint64_t kMaxPageCells = 4194304;
+
 class Page {
  public:
   explicit Page(std::string title) : m_title(std::move(title)) {}
@@ -93,6 +98,10 @@ class Page {
       area.r1 = std::min(area.r1, m.r1), area.c1 = std::min(area.c1, m.c1);
       area.r2 = std::max(area.r2, m.r2), area.c2 = std::max(area.c2, m.c2);
     }
+    m_cells += area.Area();
+    if (m_cells > kMaxPageCells)
+      throw ModelError("A web page can show at most 4,194,304 cells; the used range of " + sheet.name() +
+                       " makes it larger");
     m_body += "<table>\n<caption>" + Escape(sheet.name()) + "</caption>\n<colgroup>";
     for (uint32_t c = area.c1; c <= area.c2; ++c)
       m_body += "<col style=\"width:" + Number(sheet.ColumnWidth(c) * 7) + "px\">";
@@ -142,6 +151,7 @@ class Page {
   }
 
   std::string m_title, m_css, m_body;
+  uint64_t m_cells = 0;  // of the sheets added so far
   std::unordered_map<const Style*, std::string> m_classes;
   std::unordered_map<std::string, std::string> m_byCss;
 };

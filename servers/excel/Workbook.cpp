@@ -37,6 +37,7 @@ std::string Workbook::NameProblem(const std::string& name, const Worksheet* exce
   if (wide.find_first_of(L":\\/?*[]") != std::wstring::npos)
     return "A worksheet name cannot contain any of : \\ / ? * [ ]";
   if (wide.front() == L'\'' || wide.back() == L'\'') return "A worksheet name cannot begin or end with an apostrophe";
+  if (SameNameNoCase(name, "History")) return "History is a name that Excel keeps for itself";
   const Worksheet* same = FindSheet(name);
   if (same && same != except) return "That name is already taken by another worksheet: " + name;
   return {};

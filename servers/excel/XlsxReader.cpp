@@ -12,6 +12,7 @@
 #include "servers/excel/CellText.h"
 #include "servers/excel/WorkbookFiles.h"
 #include "servers/excel/XlsxNames.h"
+#include "servers/excel/Xstring.h"
 
 namespace zeqx::excel {
 namespace {
@@ -181,7 +182,7 @@ class Reader {
       if (Is(n, "t")) text += n.text().get();
       if (Is(n, "r")) text += Child(n, "t").text().get();
     }
-    return text;
+    return DecodeXstring(text);
   }
 
   void ReadSharedStrings(const std::string& part) {

@@ -12,6 +12,7 @@
 #include "platform/base/SafeSave.h"
 #include "servers/excel/WorkbookFiles.h"
 #include "servers/excel/XlsxNames.h"
+#include "servers/excel/Xstring.h"
 
 namespace zeqx::excel {
 namespace {
@@ -137,12 +138,21 @@ class Writer {
     const auto c0 = static_cast<lxw_col_t>(cell.col);
     lxw_format* f = Format(sheet.Resolved(&row, &cell, cell.Column()));
     if (cell.formula) {
-      worksheet_write_formula(ws, r0, c0, sheet.Formula(r, cell.Column())->c_str(), f);
+      // The cached value goes with the formula, as Excel saves it: a reader
+      // that does not calculate (this one, or LibreOffice by default) shows
+      // it. libxlsxwriter writes no boolean result; its text shows the same.
+      const char* formula = sheet.Formula(r, cell.Column())->c_str();
+      switch (cell.kind) {
+        case Kind::Number: worksheet_write_formula_num(ws, r0, c0, formula, f, cell.number); break;
+        case Kind::Text: worksheet_write_formula_str(ws, r0, c0, formula, f, cell.text.c_str()); break;
+        case Kind::Boolean: worksheet_write_formula_str(ws, r0, c0, formula, f, cell.number != 0 ? "TRUE" : "FALSE"); break;
+        case Kind::Empty: worksheet_write_formula_str(ws, r0, c0, formula, f, ""); break;
+      }
       return;
     }
     switch (cell.kind) {
       case Kind::Number: worksheet_write_number(ws, r0, c0, cell.number, f); break;
-      case Kind::Text: worksheet_write_string(ws, r0, c0, cell.text.c_str(), f); break;
+      case Kind::Text: worksheet_write_string(ws, r0, c0, ProtectXstring(cell.text).c_str(), f); break;
       case Kind::Boolean: worksheet_write_boolean(ws, r0, c0, cell.number != 0, f); break;
       case Kind::Empty:
         if (f) worksheet_write_blank(ws, r0, c0, f);

@@ -116,14 +116,6 @@ RunFormat Reader::ReadRunFormat(pugi::xml_node rPr) {
   return f;
 }
 
-int AlignmentOf(const std::string& jc) {
-  if (jc == "center") return kAlignCenter;
-  if (jc == "right" || jc == "end") return kAlignRight;
-  if (jc == "both") return kAlignJustify;
-  if (jc == "distribute") return 4;
-  return kAlignLeft;
-}
-
 ParagraphFormat Reader::ReadParagraphFormat(pugi::xml_node pPr, RunFormat* mark) {
   ParagraphFormat f;
   if (!pPr) return f;
@@ -133,7 +125,7 @@ ParagraphFormat Reader::ReadParagraphFormat(pugi::xml_node pPr, RunFormat* mark)
       f.styleId = W(c.attribute("w:val").as_string());
       if (f.styleId == L"Normal") f.styleId.clear();
     } else if (name == "w:jc") {
-      f.alignment = AlignmentOf(c.attribute("w:val").as_string());
+      f.alignment = JcToAlignment(c.attribute("w:val").as_string());
     } else if (name == "w:ind") {
       pugi::xml_attribute left = c.attribute("w:left") ? c.attribute("w:left") : c.attribute("w:start");
       f.leftIndent = static_cast<float>(TwipsToPoints(left.as_double()));

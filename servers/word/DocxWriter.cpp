@@ -114,16 +114,6 @@ void WriteRunProperties(pugi::xml_node parent, const RunFormat& f) {
     PutOrdered(rPr, "w:vertAlign", kRunPropertyOrder).append_attribute("w:val") = f.subscript ? "subscript" : "superscript";
 }
 
-const char* AlignmentValue(int alignment) {
-  switch (alignment) {
-    case kAlignCenter: return "center";
-    case kAlignRight: return "right";
-    case kAlignJustify: return "both";
-    case 4: return "distribute";
-    default: return nullptr;  // left: the default, not written
-  }
-}
-
 void Writer::WriteParagraphProperties(pugi::xml_node p, const ParagraphFormat& f, const RunFormat& mark) {
   const bool plain = f.styleId.empty() && f.alignment == kAlignLeft && f.leftIndent == 0 && f.firstLineIndent == 0 &&
                      f.keptXml.empty() && mark == RunFormat{};
@@ -144,7 +134,7 @@ void Writer::WriteParagraphProperties(pugi::xml_node p, const ParagraphFormat& f
     else
       ind.append_attribute("w:hanging") = PointsToTwips(-f.firstLineIndent);
   }
-  if (const char* jc = AlignmentValue(f.alignment)) PutOrdered(pPr, "w:jc", kParagraphPropertyOrder).append_attribute("w:val") = jc;
+  if (const char* jc = AlignmentToJc(f.alignment)) PutOrdered(pPr, "w:jc", kParagraphPropertyOrder).append_attribute("w:val") = jc;
   if (mark != RunFormat{}) {
     if (pugi::xml_node old = pPr.child("w:rPr")) pPr.remove_child(old);
     pugi::xml_node holder = PutOrdered(pPr, "w:rPr", kParagraphPropertyOrder);

@@ -5,6 +5,23 @@
 
 namespace zeqx::word {
 
+namespace {
+const char* const kJc[] = {nullptr, "center", "right", "both", "distribute",
+                           "mediumKashida", nullptr, "highKashida", "lowKashida", "thaiDistribute"};
+constexpr int kJcCount = sizeof kJc / sizeof kJc[0];
+}  // namespace
+
+bool IsAlignment(int alignment) { return alignment == kAlignLeft || AlignmentToJc(alignment) != nullptr; }
+
+const char* AlignmentToJc(int alignment) { return alignment >= 0 && alignment < kJcCount ? kJc[alignment] : nullptr; }
+
+int JcToAlignment(const std::string& jc) {
+  if (jc == "end") return kAlignRight;
+  for (int i = 0; i < kJcCount; ++i)
+    if (kJc[i] != nullptr && jc == kJc[i]) return i;
+  return kAlignLeft;  // "left", "start" and what the model does not know
+}
+
 bool RunFormat::operator==(const RunFormat& other) const {
   return fontName == other.fontName && size == other.size && bold == other.bold &&
          colorRgb == other.colorRgb && subscript == other.subscript &&

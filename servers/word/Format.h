@@ -66,6 +66,13 @@ struct ParagraphChange {
 // caller refuses those); RgbToColorIndex gives 0 for "" and
 // kColorIndexUndefined for a colour that no index names exactly.
 constexpr int kColorIndexUndefined = 9999999;  // Word's wdUndefined
+// Word's paragraph alignments as OOXML w:jc values: left (0, the default,
+// which has no value), centre, right, justify, distribute, and the kashida
+// and Thai justifications (5, 7, 8, 9; Word has no 6).
+bool IsAlignment(int alignment);
+const char* AlignmentToJc(int alignment);  // NULL for left and for what is no alignment
+int JcToAlignment(const std::string& jc);  // left for a value it does not know
+
 bool IsColorIndex(int index);
 std::string ColorIndexToRgb(int index);
 int RgbToColorIndex(const std::string& rgb);

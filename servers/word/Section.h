@@ -8,7 +8,20 @@
 namespace zeqx::word {
 
 // Word's paper sizes (wdPaperSize) that the model knows the size of.
-enum PaperSize { kPaperLetter = 2, kPaperA3 = 6, kPaperA4 = 7, kPaperA5 = 9, kPaperB5 = 13, kPaperCustom = 41 };
+enum PaperSize {
+  kPaper10x14 = 0,
+  kPaper11x17 = 1,
+  kPaperLetter = 2,
+  kPaperLetterSmall = 3,
+  kPaperLegal = 4,
+  kPaperExecutive = 5,
+  kPaperA3 = 6,
+  kPaperA4 = 7,
+  kPaperA4Small = 8,
+  kPaperA5 = 9,
+  kPaperB5 = 11,
+  kPaperCustom = 41
+};
 // Word's orientation numbers (wdOrientation).
 enum Orientation { kPortrait = 0, kLandscape = 1 };
 

@@ -7,9 +7,32 @@
 namespace zeqx::word {
 
 namespace {
-// wdLineStyle 0..9 as OOXML border values.
-const char* const kBorders[] = {"nil", "single", "dotted", "dashSmallGap", "dashed",
-                                "dotDash", "dotDotDash", "double", "triple", "thinThickSmallGap"};
+// wdLineStyle 0..24 as OOXML border values.
+const char* const kBorders[] = {"nil",
+                                "single",
+                                "dotted",
+                                "dashSmallGap",
+                                "dashed",
+                                "dotDash",
+                                "dotDotDash",
+                                "double",
+                                "triple",
+                                "thinThickSmallGap",
+                                "thickThinSmallGap",
+                                "thinThickThinSmallGap",
+                                "thinThickMediumGap",
+                                "thickThinMediumGap",
+                                "thinThickThinMediumGap",
+                                "thinThickLargeGap",
+                                "thickThinLargeGap",
+                                "thinThickThinLargeGap",
+                                "wave",
+                                "doubleWave",
+                                "dashDotStroked",
+                                "threeDEmboss",
+                                "threeDEngrave",
+                                "outset",
+                                "inset"};
 constexpr int kBorderCount = sizeof kBorders / sizeof kBorders[0];
 
 const wchar_t kNoCell[] = L"The requested member of the collection does not exist.";

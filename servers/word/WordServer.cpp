@@ -10,6 +10,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/DispatchJournal.h"
 #include "platform/interfaces/Word.h"
+#include "platform/win32/Printer.h"
 #include "servers/word/Docx.h"
 #include "servers/word/TextExport.h"
 #include "servers/word/WordServerObject.h"
@@ -19,9 +20,6 @@ namespace {
 
 // Word's "Word cannot give a document the same name as an open document."
 constexpr HRESULT kNameOfOpenDocument = static_cast<HRESULT>(0x800A1421L);  // 5153
-
-// The printer that ActivePrinter names when ZEQX_ACTIVE_PRINTER is unset.
-constexpr wchar_t kDefaultPrinter[] = L"ZeQx Virtual Printer on Ne00:";  // as the Excel server names it
 
 // A file name as Word keeps it: absolute, with "." and ".." resolved, so
 // that FullName compares with what a client passes.
@@ -392,10 +390,7 @@ class ApplicationObject final : public WordObject {
     session().windowState = state;
     return S_OK;
   }
-  HRESULT GetActivePrinter(DispatchCall& call) {
-    const char* named = std::getenv("ZEQX_ACTIVE_PRINTER");
-    return call.Return(named != nullptr ? Utf8ToWide(named).c_str() : kDefaultPrinter);
-  }
+  HRESULT GetActivePrinter(DispatchCall& call) { return call.Return(DefaultPrinterName().c_str()); }
   // Quit(SaveChanges, OriginalFormat, RouteDocument): every object of this
   // Word refuses calls afterwards.
   HRESULT Quit(DispatchCall& call) {

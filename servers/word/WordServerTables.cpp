@@ -287,7 +287,6 @@ class LinesObject final : public TablePart {
 
 // ---- Borders: the table's outside and inside line styles.
 
-constexpr LONG kLastLineStyle = 9;  // wdLineStyleThinThickSmallGap
 
 class BordersObject final : public TablePart {
  public:
@@ -307,15 +306,12 @@ class BordersObject final : public TablePart {
   HRESULT PutOutside(DispatchCall& call) { return Put(call, &word::Table::outsideLineStyle); }
 
  private:
-  // WdLineStyle runs from 0 (none) to 24; the files hold 0 to 9 (up to
-  // thin-thick with a small gap), and a later one is refused rather than
-  // drawn as a single line.
+  // WdLineStyle runs from 0 (none) to 24 (inset), each an OOXML border.
   HRESULT Put(DispatchCall& call, int word::Table::*field) {
     LONG style = 0;
     const HRESULT hr = call.Get(0, style);
     if (FAILED(hr)) return hr;
     if (style < Word::wdLineStyleNone || style > 24) return call.Fail(kBadParameter, L"The value is out of range.");
-    if (style > kLastLineStyle) return call.Fail(kBadParameter, L"This line style is not supported.");
     table().*field = static_cast<int>(style);
     return S_OK;
   }

@@ -159,9 +159,7 @@ class ParagraphFormatObject final : public WordObject {
     LONG value = 0;
     const HRESULT hr = call.Get(0, value);
     if (FAILED(hr)) return hr;
-    // Left, centre, right, justify and distribute; Word's kashida and Thai
-    // justifications (5 to 9) are not modelled.
-    if (value < kAlignLeft || value > 4) return call.Fail(kBadParameter, L"This alignment is not supported.");
+    if (!IsAlignment(static_cast<int>(value))) return call.Fail(kBadParameter, L"The value is out of range.");
     ParagraphChange change;
     change.alignment = static_cast<int>(value);
     return Apply(change);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "datatree/QXDataNode.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -293,6 +295,85 @@ TEST(QXDataNode, ReadsUtf16Files) {
   EXPECT_FALSE(FileExists(file + ".bak"));
 }
 
+// A tree nested deeper than 100 levels is written one element to a line,
+// so its file is linear in its size (indented, 10,000 levels took 200 MB).
+// The write runs in a child with 64 MB of address space to spare, which
+// the indented write exhausted, aborting the host. A tree of 100 levels is
+// still indented.
+TEST(QXDataNode, ADeepTreeIsWrittenLinearInItsSize) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const struct {
+    int depth;
+    bool indented;
+  } cases[] = {{100, true}, {101, false}, {10000, false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string xml = "<Boot>";
+    for (int i = 0; i < c.depth; ++i) xml += "<n k=\"1\">";
+    for (int i = 0; i < c.depth; ++i) xml += "</n>";
+    xml += "</Boot>";
+    WriteFile(dir.file("in.xml"), xml);
+    CQXDataNode node(Wide(dir.file("in.xml")));
+    const std::string out = dir.file("out.xml");
+    EXPECT_EQ(zeqx_test::RunWithLittleMemory(64 * kMiB, [&]() -> std::string {
+                node.WriteToFile(Wide(out));
+                return FileExists(out) ? "" : "not written (last error " + std::to_string(GetLastError()) + ")";
+              }),
+              "")
+        << c.depth;
+    const std::string written = ReadFile(out);
+    // The innermost element is on a line of its own, indented or not.
+    const size_t innermost = written.find("<n k=\"1\" />");
+    ASSERT_NE(innermost, std::string::npos) << c.depth;
+    const size_t line = written.rfind('\n', innermost) + 1;
+    EXPECT_EQ(innermost - line, c.indented ? size_t(2 * c.depth) : 0u) << c.depth;
+    if (!c.indented) {
+      EXPECT_LT(written.size(), 2 * xml.size()) << c.depth;
+    }
+    std::string count;
+    EXPECT_EQ(zeqx_test::Run("xmllint --huge --xpath 'count(//n)' " + zeqx_test::ShellQuote(out), &count), 0);
+    EXPECT_EQ(count, std::to_string(c.depth) + "\n") << c.depth;
+  }
+}
+
+// A write or a read that memory cannot hold fails with the last error
+// ERROR_NOT_ENOUGH_MEMORY and changes neither the file nor the node: no
+// empty tree is bound to a file that did not fit, and nothing is copied.
+// Before, std::bad_alloc escaped and aborted the host.
+TEST(QXDataNode, RunningOutOfMemoryChangesNeitherTheFileNorTheNode) {
+  if (!zeqx_test::CanLimitAddressSpace()) GTEST_SKIP() << "AddressSanitizer cannot run under a small RLIMIT_AS";
+  constexpr size_t kMiB = size_t{1} << 20;
+  TempDir dir;
+  const std::string big = dir.file("big.xml"), small = dir.file("small.xml");
+  std::string xml = "<Boot>";
+  int children = 0;
+  for (; xml.size() < 16 * kMiB; ++children) xml += "<n k=\"12345678901234567890\"/>";
+  xml += "</Boot>";
+  WriteFile(big, xml);
+  WriteFile(small, "<Boot k=\"kept\"/>");
+  CQXDataNode wide(Wide(big));
+  ASSERT_EQ(wide.GetChildsCount(), children);
+  testing::internal::CaptureStderr();
+  const std::string failure = zeqx_test::RunWithLittleMemory(4 * kMiB, [&]() -> std::string {
+    std::string wrong;
+    SetLastError(0);
+    wide.WriteToFile(L"");
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) wrong += "write: " + std::to_string(GetLastError()) + "; ";
+    CQXDataNode node(Wide(small));
+    SetLastError(0);
+    node.ReadFromFile(Wide(big));
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) wrong += "read: " + std::to_string(GetLastError()) + "; ";
+    CString value;
+    if (!node.GetAt(L"k", value) || value != L"kept") wrong += "the node lost its tree; ";
+    return wrong;
+  });
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ReadFile(big), xml);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a copy or temporary was left";
+  EXPECT_NE(report.find("ReadFromFile ran out of memory"), std::string::npos) << report;
+}
+
 using zeqx_test::Reported;
 
 void ExpectOneLineNaming(const Reported& r, const std::string& file, const std::string& reason) {
@@ -408,6 +489,29 @@ TEST(QXDataNode, AFileWhoseBytesCannotBeKeptIsNotReplaced) {
   EXPECT_NE(r.error, static_cast<DWORD>(ERROR_SUCCESS));
   ExpectOneLineNaming(r, file, "not written");
   EXPECT_EQ(ReadFile(file), "the user's notes <");
+}
+
+// A file beyond the 512 MB that are loaded opens as an empty tree with
+// ERROR_FILE_TOO_LARGE and one line saying so, in a child with far less
+// address space than the file: nothing reads it whole, and nothing copies it
+// before a write would replace it.
+TEST(QXDataNode, AFileBeyondTheSizeLimitOpensAsAnEmptyTreeAndSaysWhy) {
+  TempDir dir;
+  const std::string file = dir.file("calc.xml");
+  WriteFile(file, "<Boot/>");
+  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(zeqx::xml::kMaxXmlFileBytes + 1)), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zeqx_test::RunWithLittleMemory(size_t{256} << 20, [&]() -> std::string {
+              CQXDataNode node;
+              node.ReadFromFile(Wide(file));
+              if (GetLastError() != ERROR_FILE_TOO_LARGE) return "last error " + std::to_string(GetLastError());
+              return node.IsNodeReady() && node.GetChildsCount() == 0 && node.GetKeyCount() == 0 ? "" : "no empty tree";
+            }),
+            "");
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_NE(line.find(file + " is no data tree (it is larger than the 512 MB"), std::string::npos) << line;
+  EXPECT_FALSE(FileExists(file + ".bak"));
 }
 
 }  // namespace

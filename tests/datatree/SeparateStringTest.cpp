@@ -31,6 +31,8 @@ struct SplitCase {
 TEST(SeparateString, SplitsAsTheTableSays) {
   const std::wstring longWord(10000, L'w');
   const std::wstring longText = longWord + L",tail";
+  std::wstring escapes;
+  for (int i = 0; i < 16000; ++i) escapes += L"\\\"";
   const SplitCase cases[] = {
       {L",,alpha,,beta,", L',', false, {L"alpha", L"beta"}},
       {L"", L',', false, {}},
@@ -54,6 +56,10 @@ TEST(SeparateString, SplitsAsTheTableSays) {
       // A quotation mark with no partner is an ordinary character.
       {L"\"open,x", L',', true, {L"\"open", L"x"}},
       {L"a\\\"b,c", L',', true, {L"a\\\"b", L"c"}},
+      // The mark that closed one token's stretch is no partner for itself.
+      {L"a\\\"b,\\\"c\",d", L',', true, {L"a\\\"b,\\\"c", L"\"", L"d"}},
+      // Many escaped marks without a partner: one token, found in one scan.
+      {escapes.c_str(), L',', true, {CString(escapes.c_str())}},
       // No length limit.
       {longText.c_str(), L',', false, {CString(longWord), L"tail"}},
   };

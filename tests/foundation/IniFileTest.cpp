@@ -9,6 +9,7 @@
 
 #include "foundation/IniFile_p.h"
 #include "platform/base/TextCodec.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/MessageBox.h"
 #include "support/Seams.h"
 #include "support/TestSupport.h"
@@ -270,16 +271,35 @@ TEST_F(IniFileAllocation, AFailedAllocationShowsTheSizeAndKeepsTheCache) {
   EXPECT_STREQ(ini.GetString(L"k", L"none", L"New"), L"none");
 }
 
-TEST_F(IniFileAllocation, AFileTooLargeForTheArrayIsRefusedWithItsWholeSize) {
-  // A sparse file of 2 GiB: one and a half characters per byte is beyond
-  // what the array's int size can hold.
-  const std::string path = Write("huge.ini", "");
-  std::filesystem::resize_file(path, 2147483648ull);
-  BoxRecorder recorder;
-  CIniFile ini(W(path));
-  EXPECT_FALSE(ini.Load());
-  ASSERT_EQ(recorder.boxes.size(), 2u);
-  EXPECT_EQ(recorder.boxes[0].text, L"ini文件分配内存错！\n[2576980377]字节");
+// The section-name array is no longer than the names a load reads (40957
+// characters), so a large file is no allocation failure and shows no box.
+// A 2 GiB file (sparse) is refused by the profile functions for its size.
+// A 100 MB one, in a child whose address space one and a half characters
+// per byte would exceed, runs out of memory in the profile read instead:
+// the load fails, still without the box.
+TEST_F(IniFileAllocation, ALoadAsksForNoMoreNamesThanItReads) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const std::string huge = Write("huge.ini", "");
+  std::filesystem::resize_file(huge, 2048 * kMiB);
+  {
+    BoxRecorder recorder;
+    CIniFile ini(W(huge));
+    EXPECT_FALSE(ini.Load());
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  }
+  // AddressSanitizer cannot run under a small RLIMIT_AS.
+  if (!zeqx_test::CanLimitAddressSpace()) return;
+  const std::string big = Write("big.ini", "");
+  std::filesystem::resize_file(big, 100 * kMiB);
+  EXPECT_EQ(zeqx_test::RunWithLittleMemory(256 * kMiB, [&]() -> std::string {
+              BoxRecorder recorder;
+              CIniFile ini;
+              ini.SetFile(W(big));
+              if (!recorder.boxes.empty()) return "the allocation failed";
+              return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? "" : "last error " + std::to_string(GetLastError());
+            }),
+            "");
 }
 
 }  // namespace

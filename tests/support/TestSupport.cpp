@@ -2,7 +2,11 @@
 #include "support/TestSupport.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +93,66 @@ std::string ReadXmlTree(const std::string& path) {
   std::string out;
   if (RunPython(script, ShellQuote(path), &out) != 0) return "unreadable: " + path;
   return out;
+}
+
+bool CanLimitAddressSpace() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::string RunWithLittleMemory(size_t headroom, const std::function<std::string()>& check) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (CanLimitAddressSpace()) {
+      // The first field of statm: the pages this process maps now.
+      unsigned long pages = 0;
+      if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+      const rlimit rl{limit, limit};
+      if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+    }
+    // An exception must not unwind into the test framework's copy in the
+    // child, which would go on running tests there.
+    std::string failure;
+    try {
+      failure = check();
+    } catch (const std::exception& e) {
+      failure = std::string("an exception escaped: ") + e.what();
+    } catch (...) {
+      failure = "an exception escaped";
+    }
+    const char* at = failure.data();
+    for (size_t left = failure.size(); left > 0;) {
+      const ssize_t n = ::write(pipeFds[1], at, left);
+      if (n <= 0) break;
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string failure;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) == 125) return "the address-space limit could not be set";
+  if (WEXITSTATUS(status) != 0) return "exited with " + std::to_string(WEXITSTATUS(status));
+  return failure;
 }
 
 }  // namespace zeqx_test

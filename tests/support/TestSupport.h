@@ -1,6 +1,10 @@
 // Small helpers shared by the test programs: scratch folders, environment
-// overrides, file contents and running an independent program.
+// overrides, file contents, running an independent program, and running a
+// check in a child process with little memory.
 #pragma once
+
+#include <cstddef>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -71,5 +75,18 @@ int RunPython(const std::string& script, const std::string& args, std::string* o
 // An XML file as python's xml.etree reads it: "tag{name=value,...}" for
 // every element, attributes in file order, its children in brackets.
 std::string ReadXmlTree(const std::string& path);
+
+// Whether RunWithLittleMemory can limit the child: not under
+// AddressSanitizer, which maps terabytes of shadow memory at start and
+// cannot run under a small RLIMIT_AS.
+bool CanLimitAddressSpace();
+
+// Runs check in a forked child whose address space may grow by no more
+// than headroom bytes beyond what it maps at the fork (RLIMIT_AS), or
+// without a limit where CanLimitAddressSpace() is false. Gives what check
+// returned (empty when it found nothing wrong), what escaped it ("an
+// exception escaped: std::bad_alloc"), or how the child died ("died of
+// signal 6").
+std::string RunWithLittleMemory(size_t headroom, const std::function<std::string()>& check);
 
 }  // namespace zeqx_test

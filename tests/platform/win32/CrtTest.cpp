@@ -25,6 +25,54 @@ TEST(Crt, SnwprintfFitsOrTruncatesWithTerminator) {
   EXPECT_STREQ(buffer, L"");
 }
 
+// An argument that is not text never empties the whole result: bytes that
+// are not UTF-8 (Latin-1 from an old file) and values that are no character
+// show as U+FFFD, and the rest of the format is kept.
+TEST(Crt, FormatConvertsWhatItCanAndNeverEmptiesTheResult) {
+  struct {
+    CString formatted;
+    const wchar_t* expected;
+  } cases[] = {
+      {[] { CString s; s.Format(L"<%S>|%d", "caf\xe9", 7); return s; }(), L"<caf\xfffd>|7"},
+      {[] { CString s; s.Format(L"%c|%c", static_cast<wint_t>(0x110000), static_cast<wint_t>(0xD800)); return s; }(),
+       L"\xfffd|\xfffd"},
+      {[] { CString s(L"a"); s.AppendFormat(L"%hs%C", "\xff", '\x80'); return s; }(), L"a\xfffd\xfffd"},
+      {[] { CString s; s.Format(L"%.3S|%5.2s|%-3c|", "abcdef", L"xyz", L'q'); return s; }(), L"abc|   xy|q  |"},
+      {[] { CString s; s.Format(L"%*d|%-*d|%.*f", 4, 7, 3, 8, 1, 2.25); return s; }(), L"   7|8  |2.2"},
+      {[] { CString s; s.Format(L"%S|%s", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr)); return s; }(),
+       L"(null)|(null)"},
+      {[] { CString s; s.Format(L"%I64u|%Iu|%lld|%hd|%hhu|%#x|%+.1e", ~0ULL, size_t{5}, -1LL, 70000, 258, 255, 1250.0); return s; }(),
+       L"18446744073709551615|5|-1|4464|2|0xff|+1.2e+03"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.formatted, c.expected);
+}
+
+// A format from outside cannot store through a pointer, and a width from
+// outside cannot make the result unbounded: it fails at the bound instead.
+TEST(Crt, FormatRefusesStoresAndUnboundedResults) {
+  int stored = 42;
+  CString s;
+  s.Format(L"ab%ncd", &stored);
+  EXPECT_STREQ(s, L"abcd");
+  EXPECT_EQ(stored, 42);
+
+  std::wstring out = L"old";
+  auto format = [&out](const wchar_t* f, ...) {
+    va_list args;
+    va_start(args, f);
+    const bool ok = zeqx::FormatWide(out, f, args);
+    va_end(args);
+    return ok;
+  };
+  EXPECT_FALSE(format(L"%*d", 1 << 30, 1));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(format(L"%.*s", 1 << 30, L"x"));  // a precision only cuts
+  EXPECT_EQ(out, L"x");
+  wchar_t buffer[4];
+  EXPECT_EQ(_snwprintf(buffer, 4, L"%2147483647d", 1), -1);
+  EXPECT_STREQ(buffer, L"");
+}
+
 TEST(Crt, NumberReading) {
   struct {
     const wchar_t* text;

@@ -3,7 +3,10 @@
 // line ends, comments and order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,61 @@ TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
   for (const wchar_t* section : {L"Even", L"Odd"}) {
     GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     EXPECT_EQ(Split(buffer.data()).size(), size_t(perProcess));
+  }
+}
+
+// A file beyond the size limit reads as a missing one and refuses writes,
+// with ERROR_FILE_TOO_LARGE; one that memory cannot hold fails the call
+// with ERROR_NOT_ENOUGH_MEMORY. Each runs in a child with little address
+// space, which an escaped allocation failure would abort; the file is
+// never changed. (Sparse files: their size costs no disk.)
+TEST_F(Profile, AFileTooLargeOrBeyondMemoryFailsTheCallAndStaysAsItIs) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const struct {
+    const char* name;
+    size_t size, headroom;
+    DWORD error;
+    DWORD length;  // of what a string read gives: the default, or nothing
+  } cases[] = {
+      {"huge.ini", 1024 * kMiB, 512 * kMiB, ERROR_FILE_TOO_LARGE, 3},
+      {"big.ini", 96 * kMiB, 128 * kMiB, ERROR_NOT_ENOUGH_MEMORY, 0},
+  };
+  for (const auto& c : cases) {
+    // Without a limit the second file is read: AddressSanitizer cannot run
+    // under a small RLIMIT_AS.
+    if (c.error == ERROR_NOT_ENOUGH_MEMORY && !zeqx_test::CanLimitAddressSpace()) continue;
+    const std::string path = m_dir.file(c.name);
+    WriteFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+    const std::wstring file = Path(c.name);
+    testing::internal::CaptureStderr();
+    const std::string failure = zeqx_test::RunWithLittleMemory(c.headroom, [&]() -> std::string {
+      std::string wrong;
+      const auto expect = [&](bool ok, const char* what) {
+        if (!ok) wrong += std::string(what) + " (last error " + std::to_string(GetLastError()) + "); ";
+      };
+      for (int round = 0; round < 2; ++round) {  // the second from what the first remembered
+        wchar_t value[16] = L"stale";
+        SetLastError(0);
+        expect(GetPrivateProfileStringW(L"S", L"k", L"def", value, 16, file.c_str()) == c.length &&
+                   std::wstring(value) == (c.length ? L"def" : L"") && GetLastError() == c.error,
+               "string read");
+      }
+      SetLastError(0);
+      expect(GetPrivateProfileIntW(L"S", L"k", 7, file.c_str()) == 7 && GetLastError() == c.error, "integer read");
+      SetLastError(0);
+      expect(!WritePrivateProfileStringW(L"S", L"k", L"v", file.c_str()) && GetLastError() == c.error, "write");
+      return wrong;
+    });
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, "") << c.name;
+    EXPECT_EQ(std::filesystem::file_size(path), c.size) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), &c - cases + 1)
+        << "a temporary file was left";
+    if (c.error == ERROR_FILE_TOO_LARGE) {
+      EXPECT_NE(report.find(path), std::string::npos) << report;
+      EXPECT_EQ(report.find(path), report.rfind(path)) << "said more than once: " << report;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,6 +391,49 @@ TEST_F(Registry, AHiveThatDoesNotParseIsRefusedReportedOnceAndKept) {
   // The machine's hive is another file and goes on working.
   HKEY key = Create(HKEY_LOCAL_MACHINE, L"Fine");
   RegCloseKey(key);
+}
+
+// A hive beyond the size limit fails every call with ERROR_FILE_TOO_LARGE,
+// also once it has been seen (never as a hive that does not parse), and is
+// reported once; one that memory cannot hold fails the call with
+// ERROR_NOT_ENOUGH_MEMORY. Each runs in a child with little address space,
+// which an escaped allocation failure would abort; the hive stays as it is.
+TEST_F(Registry, AHiveTooLargeOrBeyondMemoryFailsTheCallAndStaysAsItIs) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const struct {
+    size_t size, headroom;
+    LONG error;
+  } cases[] = {
+      {1024 * kMiB, 512 * kMiB, ERROR_FILE_TOO_LARGE},
+      {96 * kMiB, 128 * kMiB, ERROR_NOT_ENOUGH_MEMORY},
+  };
+  for (const auto& c : cases) {
+    // Without a limit the second hive is read: AddressSanitizer cannot run
+    // under a small RLIMIT_AS.
+    if (c.error == ERROR_NOT_ENOUGH_MEMORY && !zeqx_test::CanLimitAddressSpace()) continue;
+    WriteFile(Hkcu(), "");
+    ASSERT_EQ(::truncate(Hkcu().c_str(), static_cast<off_t>(c.size)), 0);
+    testing::internal::CaptureStderr();
+    const std::string failure = zeqx_test::RunWithLittleMemory(c.headroom, [&]() -> std::string {
+      std::string wrong;
+      const auto expect = [&](LONG result, const char* what) {
+        if (result != c.error) wrong += std::string(what) + " gave " + std::to_string(result) + "; ";
+      };
+      HKEY key = nullptr;
+      expect(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &key), "open");
+      expect(RegOpenKeyExW(HKEY_CURRENT_USER, L"A", 0, KEY_READ, &key), "open again");
+      expect(RegCreateKeyExW(HKEY_CURRENT_USER, L"B", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), "create");
+      expect(Set(HKEY_CURRENT_USER, L"x", REG_SZ, Sz(L"x")), "set");
+      return wrong;
+    });
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, "") << c.size;
+    EXPECT_EQ(std::filesystem::file_size(Hkcu()), c.size);
+    if (c.error == ERROR_FILE_TOO_LARGE) {
+      EXPECT_NE(report.find(Hkcu()), std::string::npos) << report;
+      EXPECT_EQ(report.find(Hkcu()), report.rfind(Hkcu())) << "reported more than once: " << report;
+    }
+  }
 }
 
 TEST_F(Registry, AHiveThatIsNotTextInItsEncodingIsReadButNeverRewritten) {

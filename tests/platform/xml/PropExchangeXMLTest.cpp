@@ -2,6 +2,7 @@
 // value text forms, file encodings and the lifetime of removed nodes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -390,6 +391,23 @@ TEST(PropExchangeXML, ReferencesAreCounted) {
   EXPECT_EQ(root->InternalRelease(), 0u);  // the child keeps the document
   EXPECT_FALSE(child->OnBeforeExchange()) << "root was never prepared: no parent element";
   EXPECT_EQ(child->InternalRelease(), 0u);
+}
+
+// A file beyond the size that is loaded is refused, with its own error and
+// before anything is allocated for it (pugixml would ask for the whole
+// file), in a child with far less address space than the file.
+TEST(PropExchangeXML, AFileBeyondTheSizeLimitIsNotLoaded) {
+  TempDir dir;
+  const std::string path = dir.file("huge.xml");
+  zeqx_test::WriteFile(path, "<Boot/>");
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(zeqx::xml::kMaxXmlFileBytes + 1)), 0);
+  EXPECT_EQ(zeqx_test::RunWithLittleMemory(size_t{256} << 20, [&]() -> std::string {
+              Section root(NewRoot(TRUE));
+              SetLastError(0);
+              if (root->LoadFromFile(zeqx::Utf8ToWide(path).c_str())) return "loaded";
+              return GetLastError() == ERROR_FILE_TOO_LARGE ? "" : "last error " + std::to_string(GetLastError());
+            }),
+            "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // QX::CExcelCal's cell formatting: the edges BorderAround asks for, the
 // number formats, the font, width, height, orientation and background
 // values sent, and what Excel reads back.
+#include "platform/mfc/Exceptions.h"
 #include "tests/reports/excel/ExcelFixture.h"
 
 using ::testing::ElementsAre;
@@ -127,6 +128,26 @@ TEST_F(ExcelFormat, FontValuesAndTheirTypes) {
   EXPECT_EQ(m_excel.GetFontSize(), 11);
   m_excel.SetFontStyle(CString(L"宋体"));
   EXPECT_EQ(m_excel.GetFontStyle(), CString(L"宋体"));
+
+  // Over cells whose fonts differ Excel gives no one value (VT_NULL): the
+  // name fails in the MFC string conversion, the size in the VARIANT one.
+  m_excel.SetOperRange(1, 2, 1, 2);
+  m_excel.SetFontStyle(CString(L"Arial"));
+  m_excel.SetFontStyle(14);
+  m_excel.SetOperRange(1, 1, 1, 2);
+  try {
+    m_excel.GetFontStyle();
+    ADD_FAILURE() << "no COleException";
+  } catch (COleException* e) {
+    EXPECT_EQ(e->m_sc, DISP_E_TYPEMISMATCH);
+    e->Delete();
+  }
+  try {
+    m_excel.GetFontSize();
+    ADD_FAILURE() << "no _com_error";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), DISP_E_TYPEMISMATCH);
+  }
 }
 
 TEST_F(ExcelFormat, MergeAlignmentAndBackgroundInTheirOrder) {

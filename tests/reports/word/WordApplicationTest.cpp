@@ -28,6 +28,8 @@ TEST_F(WordApplication, WithoutWordNothingStartsAndNothingIsShown) {
     EXPECT_EQ(word.WriteText(L"%d", 5), 0);
     EXPECT_EQ(word.InsertIndexes(), 0);
     EXPECT_EQ(word.InsertPictuer(Path("p.png").c_str()), 0);
+    EXPECT_EQ(word.ImportDocFile(Path("a.docx").c_str()), 0);
+    word.Test();
     EXPECT_EQ(word.Close(1), 1);
   });
   EXPECT_TRUE(calls.empty()) << "a call reached an object";

@@ -189,6 +189,7 @@ TEST_F(WordText, TextFilesAreTypedWholeInTheirEncoding) {
       {"UTF-16 with a BOM", std::string("\xFF\xFE" "\x01\x4E" "\x0D\x00\x0A\x00" "A\x00\x00\x4E", 12), L"丁\nA一"},
       {"UTF-16 big-endian", std::string("\xFE\xFF" "\x4E\x01" "\x00\x42", 6), L"丁B"},
       {"Ctrl-Z ends the text", "before\x1A" "after", L"before"},
+      {"a zero byte ends the text", std::string("before\0after", 12), L"before"},
       {"empty", "", L""},
       {"10,000 characters", tenThousand, zeqx::Utf8ToWide(tenThousand)},
   };
@@ -295,6 +296,32 @@ TEST_F(WordText, BookmarkContentIsDeletedCopiedAndPasted) {
   }
   const std::string saved = SavedParagraphs("marks-deleted.docx");
   EXPECT_NE(saved.find("工程：甲。\n校核：。\nAB甲"), std::string::npos) << saved;
+}
+
+TEST_F(WordText, AWordFileIsInsertedAtTheEndAndTestOnlyReads) {
+  OpenBookmarks();
+  WritePng(File("red.png"), 8, 8);
+  ASSERT_EQ(m_word.InsertPictuer(L"Name", Path("red.png").c_str()), 1);
+  Python("import sys, docx\nd = docx.Document()\nd.add_paragraph('插入的文件')\nd.save(sys.argv[1])", File("part.docx"));
+  const std::wstring part = Path("part.docx");
+  Entries calls = Record([&] { EXPECT_EQ(m_word.ImportDocFile(part.c_str()), 1); });
+  const Entry* insert = FirstCall(calls, L"InsertFile");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_LT(FirstCall(calls, L"EndKey"), insert) << "moved to the end first";
+  EXPECT_EQ(Describe(*insert), L"VT_BSTR " + part + L", VT_BSTR , VT_BOOL 0, VT_BOOL 0, VT_BOOL 0");
+  const VARTYPE passed[] = {VT_BSTR, VT_BYREF | VT_VARIANT, VT_BYREF | VT_VARIANT, VT_BYREF | VT_VARIANT,
+                            VT_BYREF | VT_VARIANT};
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(insert->args.at(k).passed, passed[k]) << k;
+
+  calls = Record([&] { m_word.Test(); });
+  const auto items = Calls(calls, L"InlineShapes.Item");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(Describe(*items[0]), L"VT_I4 1");
+  EXPECT_EQ(items[0]->args.at(0).passed, VT_I4);
+  EXPECT_EQ(Calls(calls, L"AlternativeText").size(), 1u);
+  for (const Entry& call : calls) EXPECT_NE(call.kind, DISPATCH_PROPERTYPUT) << "Test changes nothing";
+  const std::string saved = SavedParagraphs("inserted.docx");
+  EXPECT_NE(saved.find("插入的文件"), std::string::npos) << saved;
 }
 
 // Mended: without a selection the host's font stays as it was and the

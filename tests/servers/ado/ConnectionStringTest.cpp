@@ -2,6 +2,13 @@
 // quoting, blanks, and the malformed texts it refuses.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "database/QXDbSource.h"
+
 #include "servers/ado/ConnectionString.h"
 
 namespace {
@@ -60,6 +67,33 @@ TEST(ConnectionString, RefusesMalformedTextKeepingWhatItHad) {
     EXPECT_FALSE(error.empty()) << text;
     ASSERT_NE(parsed.Find(L"Data Source"), nullptr);
     EXPECT_EQ(*parsed.Find(L"Data Source"), L"/kept.mdb");
+  }
+}
+
+// The data source writes the strings this reader reads: whatever the path
+// and password, reading the written string gives both back exactly.
+TEST(ConnectionString, GivesBackWhatTheDataSourceWrote) {
+  const wchar_t alphabet[] = L"=;\"' \t\r\nab/.\x4e2d\x00a0";
+  std::mt19937 random(20261227);
+  std::uniform_int_distribution<size_t> length(0, 8);
+  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 2);
+  auto text = [&] {
+    std::wstring t(length(random), L' ');
+    for (wchar_t& c : t) c = alphabet[pick(random)];
+    return t;
+  };
+  std::vector<std::pair<std::wstring, std::wstring>> cases = {{L"=x.db", L""}, {L"x.db", L"==x=secret"}};
+  for (int i = 0; i < 5000; ++i) cases.emplace_back(text(), text());
+  for (const auto& [path, password] : cases) {
+    const CString written = CQxDataSource::CreateAccessConnectStr(path.c_str(), password.c_str());
+    ConnectionString parsed;
+    std::wstring error;
+    ASSERT_TRUE(parsed.Parse(written.GetString(), &error)) << written.GetString() << ": " << error;
+    const std::wstring* source = parsed.Find(L"Data Source");
+    const std::wstring* secret = parsed.Find(L"Jet OLEDB:Database Password");
+    ASSERT_TRUE(source && secret) << written.GetString();
+    EXPECT_EQ(*source, path) << written.GetString();
+    EXPECT_EQ(*secret, password) << written.GetString();
   }
 }
 

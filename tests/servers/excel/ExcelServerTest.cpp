@@ -175,7 +175,7 @@ TEST_F(ExcelServer, WorksheetNamesAreChecked) {
   const IDispatchPtr book = AddBook();
   const IDispatchPtr sheet = Sheet(book, 2);
   const wchar_t* refused[] = {L"", L"sheet1", L"a:b", L"a\\b", L"a/b", L"a?b", L"a*b", L"[a", L"a]",
-                              L"0123456789012345678901234567890x"};
+                              L"0123456789012345678901234567890x", L"History", L"history"};
   for (const wchar_t* name : refused) {
     std::wstring why;
     EXPECT_EQ(Fails([&] { _com_dispatch_propput(sheet, M::_Worksheet::Name, name); }, &why), Excel::kRefused) << name;
@@ -272,6 +272,12 @@ TEST_F(ExcelServer, CopyPlacesValuesAndFormatsAtTheDestination) {
   EXPECT_EQ(V_BOOL(&_com_dispatch_propget(Part(Cell(sheet, 10, 2), M::Range::Font), M::Font::Bold).GetVARIANT()),
             VARIANT_TRUE);
   EXPECT_EQ(Fails([&] { _com_dispatch_method(source, M::Range::Copy, m_app.GetInterfacePtr()); }), DISP_E_TYPEMISMATCH);
+  // A paste that would run off the sheet is refused whole, as Excel does.
+  EXPECT_EQ(Fails([&] { _com_dispatch_method(source, M::Range::Copy, Cell(sheet, 1, 16384).GetInterfacePtr()); }),
+            Excel::kRefused);
+  EXPECT_EQ(V_VT(&_com_dispatch_propget(Cell(sheet, 1, 16384), M::Range::Value2).GetVARIANT()), VT_EMPTY);
+  _com_dispatch_method(source, M::Range::Copy, Cell(sheet, 1048576, 16383).GetInterfacePtr());  // fits exactly
+  EXPECT_EQ(Text(_com_dispatch_propget(Cell(sheet, 1048576, 16384), M::Range::Value2)), L"two");
 }
 
 TEST_F(ExcelServer, FormatsPutAndGet) {

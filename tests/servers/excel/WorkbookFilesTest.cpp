@@ -168,6 +168,65 @@ TEST_F(WorkbookFiles, XlsxRoundTripKeepsTheModel) {
   EXPECT_LT(s.Rows().size(), 10u);  // the formatted column created no rows
 }
 
+// A formula is saved with the value it shows, which a reader that does not
+// calculate (openpyxl's cached values, this server's reader) gives back;
+// before, every formula was saved as showing 0.
+TEST_F(WorkbookFiles, AFormulaIsSavedWithItsCachedValue) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  const struct {
+    uint32_t col;
+    Kind kind;
+    double number;
+    const char* text;
+    const char* python;  // what openpyxl's cached value gives
+  } cases[] = {{1, Kind::Number, 3, "", "3"}, {2, Kind::Text, 0, "ab", "ab"}, {3, Kind::Empty, 0, "", ""}};
+  for (const auto& c : cases) {
+    s.SetFormula(1, c.col, "=1+2");
+    Cell& cell = s.At(1, c.col);
+    cell.kind = c.kind;
+    cell.number = c.number;
+    cell.text = c.text;
+  }
+  const std::string path = m_dir.file("cached.xlsx");
+  SaveXlsx(book, path);
+  std::string out;
+  ASSERT_EQ(RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+print('|'.join('' if v is None else str(v) for v in (ws['A1'].value, ws['B1'].value, ws['C1'].value)))
+)", zeqx_test::ShellQuote(path), &out), 0) << out;
+  EXPECT_EQ(out, std::string(cases[0].python) + "|" + cases[1].python + "|" + cases[2].python + "\n");
+  const auto back = ReadXlsx(path);
+  for (const auto& c : cases) {
+    const Cell* cell = back->Sheet(0).Find(1, c.col);
+    ASSERT_NE(cell, nullptr) << c.col;
+    EXPECT_TRUE(cell->formula) << c.col;
+    EXPECT_EQ(cell->kind == Kind::Number ? std::to_string(cell->number) : cell->text,
+              c.kind == Kind::Number ? std::to_string(c.number) : c.text)
+        << c.col;
+  }
+}
+
+// Texts come back as they were written: control characters, which the
+// file holds as "_xHHHH_" escapes, and texts that look like such escapes
+// themselves (Excel's "_x005F_" escapes their underscore).
+TEST_F(WorkbookFiles, TextsThatTheFileEscapesReadBackAsWritten) {
+  const std::string texts[] = {"\x03" "a", "_x0041_", "_x005F_x0041_", "a_x12_", "_x00e9_x", "\x01\x1F_x", "中_x4E2D_"};
+  Workbook book("Book1", 1);
+  uint32_t row = 1;
+  for (const std::string& text : texts) book.Sheet(0).SetText(row++, 1, text);
+  const std::string path = m_dir.file("escapes.xlsx");
+  SaveXlsx(book, path);
+  const auto back = ReadXlsx(path);
+  row = 1;
+  for (const std::string& text : texts) {
+    const Cell* cell = back->Sheet(0).Find(row++, 1);
+    ASSERT_NE(cell, nullptr) << text;
+    EXPECT_EQ(cell->text, text);
+  }
+}
+
 TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
   Workbook book("Book1", 1);
   Worksheet& s = book.Sheet(0);
@@ -182,6 +241,21 @@ TEST_F(WorkbookFiles, HtmlKeepsNamesFromFilesInTheirPlace) {
   EXPECT_EQ(html.find("</style><b>"), std::string::npos);
   EXPECT_NE(html.find("&lt;/table&gt;"), std::string::npos);
   EXPECT_EQ(zeqx_test::Run("xmllint --html --noout " + zeqx_test::ShellQuote(path) + " 2>&1"), 0);
+}
+
+// Two cells far apart make a used range of billions of cells, which a web
+// page would have to hold whole: the save is refused before the page is
+// built, and the old file stays.
+TEST_F(WorkbookFiles, AWebPageOfAHugeUsedRangeIsRefused) {
+  Workbook book("Book1", 1);
+  Worksheet& s = book.Sheet(0);
+  s.SetText(1, 1, "first");
+  s.SetText(1048576, 16384, "last");
+  const std::string path = m_dir.file("huge.htm");
+  zeqx_test::WriteFile(path, "old");
+  EXPECT_THROW(SaveHtml(book, path), ModelError);
+  EXPECT_THROW(PublishSheet(s, path), ModelError);
+  EXPECT_EQ(zeqx_test::ReadFile(path), "old");
 }
 
 TEST_F(WorkbookFiles, CorruptPackagesAreRefusedByName) {

@@ -246,6 +246,35 @@ TEST_F(WordReport, LibreOfficeRendersItWithPicturesAndHeadings) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
 }
 
+// Every paragraph alignment and border line style that Word offers has an
+// OOXML value of its own, so each comes back from the file as it went in.
+TEST(WordDocx, EveryAlignmentAndLineStyleComesBack) {
+  zeqx_test::TempDir dir;
+  std::wstring error;
+  for (int alignment : {0, 1, 2, 3, 4, 5, 7, 8, 9}) {
+    for (int lineStyle : {0, 1, 9, 10, 17, 18, 20, 24}) {
+      Document doc;
+      Selection sel(doc);
+      sel.TypeText(L"x\n");
+      ParagraphChange change;
+      change.alignment = alignment;
+      doc.ApplyParagraph(0, 1, change);
+      std::shared_ptr<Table> table = doc.AddTable(doc.Length(), doc.Length(), 2, 2, &error);
+      ASSERT_TRUE(table) << zeqx::WideToUtf8(error);
+      table->outsideLineStyle = lineStyle;
+      table->insideLineStyle = lineStyle;
+      const std::string path = dir.file("styles.docx");
+      ASSERT_EQ(WriteDocx(doc, path, false, &error), 0) << zeqx::WideToUtf8(error);
+      Document back;
+      ASSERT_TRUE(ReadDocx(path, back, &error)) << zeqx::WideToUtf8(error);
+      EXPECT_EQ(back.ParagraphFormatAt(0).alignment, alignment);
+      ASSERT_EQ(back.Tables().size(), 1u);
+      EXPECT_EQ(back.Tables()[0]->outsideLineStyle, lineStyle) << alignment;
+      EXPECT_EQ(back.Tables()[0]->insideLineStyle, lineStyle) << alignment;
+    }
+  }
+}
+
 TEST(WordDocx, TemplateOnlyForTemplateNames) {
   TempDir dir;
   Document doc;

@@ -173,6 +173,29 @@ TEST_F(WordServer, ActivePrinterFollowsTheEnvironment) {
   }
 }
 
+// PaperSize takes Word's own numbers (wdPaperSize) and gives the page
+// that paper's size; B5 is 11, and 13 (a D sheet) has no size here.
+TEST_F(WordServer, PaperSizesAreWordsNumbers) {
+  IDispatchPtr page = GetObj(Add(), Word::_Document::PageSetup);
+  const struct {
+    long paper;
+    float width, height;  // points
+  } cases[] = {{0, 720, 1008},  {1, 792, 1224},       {2, 612, 792},       {3, 612, 792},
+               {4, 612, 1008},  {5, 522, 756},        {6, 841.9f, 1190.55f}, {7, 595.3f, 841.9f},
+               {8, 595.3f, 841.9f}, {9, 419.55f, 595.3f}, {11, 515.9f, 728.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper);
+    ASSERT_EQ(Raised([&] { _com_dispatch_propput(page, Word::PageSetup::PaperSize, c.paper); }), S_OK);
+    EXPECT_NEAR(static_cast<float>(_com_dispatch_propget(page, Word::PageSetup::PageWidth)), c.width, 0.01);
+    EXPECT_NEAR(static_cast<float>(_com_dispatch_propget(page, Word::PageSetup::PageHeight)), c.height, 0.01);
+  }
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(page, Word::PageSetup::PaperSize, 13L); }), S_OK);
+  // A size typed in centimetres names its paper.
+  _com_dispatch_propput(page, Word::PageSetup::PageWidth, static_cast<float>(18.2 / 0.03528));
+  _com_dispatch_propput(page, Word::PageSetup::PageHeight, static_cast<float>(25.7 / 0.03528));
+  EXPECT_EQ(static_cast<long>(_com_dispatch_propget(page, Word::PageSetup::PaperSize)), 11L);
+}
+
 TEST_F(WordServer, DocumentsCountItemAndFailures) {
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(m_documents, Word::Documents::Count)), 0);
   IDispatchPtr first = Add();
@@ -411,7 +434,8 @@ TEST_F(WordServer, StylesFontsAndParagraphFormats) {
   _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 1L);
   _com_dispatch_propput(format, Word::_ParagraphFormat::LeftIndent, static_cast<float>(28.35 * 2.0));
   _com_dispatch_propput(format, Word::_ParagraphFormat::FirstLineIndent, 28.35f);
-  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 7L); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 6L); }), S_OK);  // no such
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(format, Word::_ParagraphFormat::Alignment, 10L); }), S_OK);
   _com_dispatch_propput(Selection(), Word::Selection::ParagraphFormat, static_cast<IDispatch*>(format));
   IDispatchPtr now = GetObj(Selection(), Word::Selection::ParagraphFormat);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(now, Word::_ParagraphFormat::Alignment)), 1);
@@ -526,7 +550,7 @@ TEST_F(WordServer, TablesCellsMergesAndFormats) {
   IDispatchPtr borders = GetObj(table, Word::Table::Borders);
   _com_dispatch_propput(borders, Word::Borders::OutsideLineStyle, 7L);
   _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 1L);
-  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 18L); }), S_OK);
+  EXPECT_NE(Raised([&] { _com_dispatch_propput(borders, Word::Borders::InsideLineStyle, 25L); }), S_OK);
   IDispatchPtr columns = GetObj(table, Word::Table::Columns);
   EXPECT_EQ(static_cast<long>(_com_dispatch_propget(columns, Word::Columns::Count)), 4);
   _com_dispatch_propput(Obj(_com_dispatch_method(columns, Word::Columns::Item, 4L)), Word::Column::Width, 90.0f);
