@@ -137,11 +137,28 @@ DispatchTable::DispatchTable(const wchar_t* interfaceName, std::initializer_list
     : m_name(interfaceName), m_members(members) {
   std::stable_sort(m_members.begin(), m_members.end(),
                    [](const DispatchMember& a, const DispatchMember& b) { return a.id < b.id; });
+  if (m_members.empty() || m_members.size() > 0xFFFF) return;
+  const long long span = static_cast<long long>(m_members.back().id) - m_members.front().id + 1;
+  if (span > kDenseSpan) return;
+  m_low = m_members.front().id;
+  m_start.resize(static_cast<size_t>(span));
+  size_t next = 0;
+  for (DISPID k = 0; k < span; ++k) {
+    while (m_members[next].id < m_low + k) ++next;  // the last member ends every run
+    m_start[k] = static_cast<unsigned short>(next);
+  }
 }
 
 const DispatchMember* DispatchTable::Find(DISPID id, WORD kind) const {
-  auto it = std::lower_bound(m_members.begin(), m_members.end(), id,
-                             [](const DispatchMember& m, DISPID value) { return m.id < value; });
+  auto it = m_members.begin();
+  if (!m_start.empty()) {
+    const long long k = static_cast<long long>(id) - m_low;  // wide: ids may lie far apart
+    if (k < 0 || k >= static_cast<long long>(m_start.size())) return nullptr;
+    it += m_start[static_cast<size_t>(k)];
+  } else {
+    it = std::lower_bound(m_members.begin(), m_members.end(), id,
+                          [](const DispatchMember& m, DISPID value) { return m.id < value; });
+  }
   for (; it != m_members.end() && it->id == id; ++it) {
     if ((it->kinds & kind) != 0) return &*it;
   }

@@ -36,13 +36,16 @@
 // DispatchObject::OwnObject for any IUnknown: both ask the object for a
 // private interface of this layer (a question that adds no reference: the
 // caller's holds the object), never cast a foreign object, and check the
-// class with dynamic_cast (so a server's classes need names of their own:
-// an unnamed namespace or the server's namespace).
+// class by its type (exactly, for a final class; else with dynamic_cast),
+// so a server's classes need names of their own: an unnamed namespace or
+// the server's namespace.
 #pragma once
 
 #include <atomic>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/com/ComSupport.h"
@@ -157,6 +160,14 @@ class ZEQX_PLATFORM_API DispatchTable {
  private:
   const wchar_t* m_name;
   std::vector<DispatchMember> m_members;  // ordered by id
+  // Where each id's members start: m_start[id - m_low] is the index of the
+  // first member whose id is at least id, for ids m_low..m_low + size - 1.
+  // Built when the ids span at most kDenseSpan (every interface of the
+  // servers does), so that a call finds its member by one index; empty
+  // otherwise, and Find searches m_members.
+  static constexpr DISPID kDenseSpan = 4096;
+  DISPID m_low = 0;
+  std::vector<unsigned short> m_start;
 };
 
 // Turns an exception that this layer does not know (one of a layer above
@@ -196,7 +207,7 @@ class ZEQX_PLATFORM_API DispatchObject : public IDispatch {
   // or NULL for NULL, a foreign object or an object of another class.
   template <class T>
   static T* OwnObject(IUnknown* object) {
-    return dynamic_cast<T*>(Own(object));
+    return As<T>(Own(object));
   }
 
   // What the journal calls this object; asked only while it records. The
@@ -211,6 +222,17 @@ class ZEQX_PLATFORM_API DispatchObject : public IDispatch {
   HRESULT Dispatch(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result, EXCEPINFO* excepInfo,
                    UINT* argError, const DispatchMember** member);
   static DispatchObject* Own(IUnknown* object);
+  // own as a T, or NULL. An object is of a final class exactly when its
+  // type is that class: comparing types spares dynamic_cast's walk over
+  // the hierarchy, on a path that every Range handed back takes.
+  template <class T>
+  static T* As(DispatchObject* own) {
+    if constexpr (std::is_final_v<T>) {
+      return own != nullptr && typeid(*own) == typeid(T) ? static_cast<T*>(own) : nullptr;
+    } else {
+      return dynamic_cast<T*>(own);
+    }
+  }
 
   std::atomic<ULONG> m_refs{1};
   const DispatchTable& m_table;
@@ -223,7 +245,7 @@ HRESULT DispatchCall::GetOwn(UINT i, T*& out) {
   DispatchObject* own = nullptr;
   const HRESULT hr = GetOwnObject(i, own);
   if (FAILED(hr)) return hr;
-  out = dynamic_cast<T*>(own);
+  out = DispatchObject::As<T>(own);
   return out != nullptr ? S_OK : Refuse(i, DISP_E_TYPEMISMATCH);
 }
 

@@ -2,6 +2,7 @@
 // helpers' errors, and the server base with its journal.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <stdexcept>
 
@@ -311,3 +312,35 @@ TEST_F(Dispatch, JournalRecordsExactArgumentTypes) {
 }
 
 }  // namespace
+
+// Members are found by id and kind whether the table's ids lie close
+// together (found by index) or far apart (found by a search), at the ends,
+// between ids, and outside the table's span in either direction.
+TEST(DispatchTable, FindsMembersByIdAndKindOverAnySpan) {
+  const zeqx::DispatchHandler none = nullptr;
+  const std::vector<std::pair<DISPID, DISPID>> spans = {{-4, 0x235}, {-4, 0x60020000}, {INT_MIN + 1, INT_MAX - 1}};
+  for (const auto& [low, high] : spans) {
+    const zeqx::DispatchTable table(L"T", {{high, DISPATCH_METHOD, L"High", 0, 0, none},
+                                           {0x92, DISPATCH_PROPERTYPUT, L"Put", 1, 1, none},
+                                           {low, DISPATCH_PROPERTYGET, L"Low", 0, 0, none},
+                                           {0x92, DISPATCH_PROPERTYGET, L"Get", 0, 0, none}});
+    SCOPED_TRACE(std::to_string(low) + ".." + std::to_string(high));
+    const struct {
+      DISPID id;
+      WORD kind;
+      const wchar_t* found;  // NULL: no member
+    } cases[] = {
+        {low, DISPATCH_PROPERTYGET, L"Low"},    {low, DISPATCH_METHOD, nullptr},
+        {high, DISPATCH_METHOD, L"High"},       {0x92, DISPATCH_PROPERTYGET, L"Get"},
+        {0x92, DISPATCH_PROPERTYPUT, L"Put"},   {0x92, DISPATCH_METHOD, nullptr},
+        {0x91, DISPATCH_PROPERTYGET, nullptr},  {0x93, DISPATCH_PROPERTYGET, nullptr},
+        {low - 1, DISPATCH_PROPERTYGET, nullptr}, {high + 1, DISPATCH_METHOD, nullptr},
+        {INT_MIN, DISPATCH_PROPERTYGET, nullptr}, {INT_MAX, DISPATCH_METHOD, nullptr},
+    };
+    for (const auto& c : cases) {
+      const zeqx::DispatchMember* member = table.Find(c.id, c.kind);
+      EXPECT_EQ(member != nullptr ? std::wstring(member->name) : L"(none)", c.found ? c.found : L"(none)")
+          << "id " << c.id << ", kind " << c.kind;
+    }
+  }
+}
