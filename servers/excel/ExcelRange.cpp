@@ -6,7 +6,6 @@
 #include <climits>
 #include <functional>
 #include <set>
-#include <type_traits>
 
 #include "platform/base/TextCodec.h"
 #include "servers/excel/CellText.h"
@@ -26,49 +25,6 @@ _variant_t Null() {
   V_VT(&v) = VT_NULL;
   return _variant_t(v, false);
 }
-
-// The blocks of released objects of the final class T, kept for the next
-// one of this thread. A formatted range costs some twenty objects (Range,
-// Font, Borders, Border) that the caller releases as soon as it has made
-// its call, so a few kept blocks serve them all without the allocator.
-// Invariant: each of the first `count` blocks is sizeof(T) bytes from
-// ::operator new and holds no object. A block released on another thread
-// joins that thread's list; a thread's list is given back when it ends,
-// after which its releases go straight to ::operator delete.
-template <class T>
-class Recycled {
- public:
-  static void* operator new(std::size_t size) {
-    static_assert(std::is_final_v<T>, "a derived class would need blocks of its own size");
-    Blocks& kept = TheBlocks();
-    if (kept.count > 0 && kept.count <= Blocks::kKept) return kept.block[--kept.count];
-    return ::operator new(size);
-  }
-  static void operator delete(void* block) noexcept {
-    Blocks& kept = TheBlocks();
-    if (kept.count < Blocks::kKept) {
-      kept.block[kept.count++] = block;
-    } else {
-      ::operator delete(block);
-    }
-  }
-
- private:
-  struct Blocks {
-    static constexpr size_t kKept = 16;
-    static constexpr size_t kClosed = kKept + 1;  // the thread's list is gone
-    void* block[kKept];
-    size_t count = 0;
-    ~Blocks() {
-      for (size_t i = 0; i < count; ++i) ::operator delete(block[i]);
-      count = kClosed;
-    }
-  };
-  static Blocks& TheBlocks() {
-    thread_local Blocks kept;
-    return kept;
-  }
-};
 
 // A range's place: the base of Range and of the objects it hands out.
 class Target : public ExcelObject {
@@ -133,7 +89,7 @@ class Target : public ExcelObject {
 
 // --- Font
 
-class FontObject final : public Target, public Recycled<FontObject> {
+class FontObject final : public Target {
  public:
   FontObject(std::shared_ptr<AppState> app, std::shared_ptr<BookState> book, Worksheet* sheet, Rect rect)
       : Target(Table(), UUIDOF(Excel::Font), std::move(app), std::move(book), sheet, rect) {}
@@ -195,7 +151,7 @@ class FontObject final : public Target, public Recycled<FontObject> {
 
 // --- Interior
 
-class InteriorObject final : public Target, public Recycled<InteriorObject> {
+class InteriorObject final : public Target {
  public:
   InteriorObject(std::shared_ptr<AppState> app, std::shared_ptr<BookState> book, Worksheet* sheet, Rect rect)
       : Target(Table(), UUIDOF(Excel::Interior), std::move(app), std::move(book), sheet, rect) {}
@@ -247,7 +203,7 @@ class InteriorObject final : public Target, public Recycled<InteriorObject> {
 
 // --- Border, Borders
 
-class BorderObject final : public Target, public Recycled<BorderObject> {
+class BorderObject final : public Target {
  public:
   BorderObject(std::shared_ptr<AppState> app, std::shared_ptr<BookState> book, Worksheet* sheet, Rect rect, int edge)
       : Target(Table(), UUIDOF(Excel::Border), std::move(app), std::move(book), sheet, rect), m_edge(edge) {}
@@ -335,7 +291,7 @@ class BorderObject final : public Target, public Recycled<BorderObject> {
   int m_edge;
 };
 
-class BordersObject final : public Target, public Recycled<BordersObject> {
+class BordersObject final : public Target {
  public:
   BordersObject(std::shared_ptr<AppState> app, std::shared_ptr<BookState> book, Worksheet* sheet, Rect rect)
       : Target(Table(), UUIDOF(Excel::Borders), std::move(app), std::move(book), sheet, rect) {}
@@ -355,7 +311,7 @@ class BordersObject final : public Target, public Recycled<BordersObject> {
 
 // --- Range
 
-class RangeObject final : public Target, public Recycled<RangeObject> {
+class RangeObject final : public Target {
  public:
   RangeObject(std::shared_ptr<AppState> app, std::shared_ptr<BookState> book, Worksheet* sheet, Rect rect,
               RangeMode mode)
